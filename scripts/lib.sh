@@ -1,0 +1,53 @@
+# Set-up shared by scripts/run, scripts/test and scripts/screenshot. Sourced, not run.
+set -euo pipefail
+
+TOOLKIT_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+TOOLKIT_PROGRAMS=(kestrin tollbeck quenwick orvell zandock)
+TOOLKIT_PACKAGES=(cmake make g++ googletest python3 g++-mingw-w64-x86-64-posix
+                  wine wine64 xvfb xdotool imagemagick x11-utils)
+
+say() { printf '%s\n' "$*" >&2; }
+
+# Installs the Debian packages the build, run and tests need, when any is missing.
+ensure_packages() {
+    local missing=()
+    for p in "${TOOLKIT_PACKAGES[@]}"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" ||
+            missing+=("$p")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    say "Installing: ${missing[*]}"
+    local sudo=()
+    [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+    "${sudo[@]}" apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends \
+        "${missing[@]}" >/dev/null
+}
+
+# build_preset NAME: configures (once) and builds one preset.
+build_preset() {
+    local preset="$1"
+    cd "$TOOLKIT_ROOT"
+    if [ ! -f "build/$preset/CMakeCache.txt" ]; then
+        cmake --preset "$preset" >/dev/null
+    fi
+    cmake --build --preset "$preset" -j "$(nproc)"
+}
+
+# Program name (lower case) -> executable base name.
+program_exe() {
+    local name="$1"
+    echo "${name^}"
+}
+
+# Lists the programs that exist so far.
+existing_programs() {
+    local p
+    for p in "${TOOLKIT_PROGRAMS[@]}"; do
+        [ -f "$TOOLKIT_ROOT/$p/CMakeLists.txt" ] && printf '%s ' "$p"
+    done
+}
+
+# The tools under testing/ keep the prefix and display logic in one place.
+# shellcheck source=../testing/wine-env.sh
+source "$TOOLKIT_ROOT/testing/wine-env.sh"

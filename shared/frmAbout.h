@@ -1,0 +1,42 @@
+// The About window: the program's picture, its name in bold, its version, and OK.
+#pragma once
+
+#include "win/Handles.h"
+#include "win/Window.h"
+
+#include <string>
+
+class frmAbout : public win::Window {
+public:
+    enum class TopmostWhen { Loaded, Activated };
+
+    struct Info {
+        std::string productName;  // "Orvell"
+        std::string versionLabel; // "Version: 1.0"
+        TopmostWhen topmost = TopmostWhen::Loaded;
+    };
+
+    // "Version: " + major + "." + minor of the running program's version resource.
+    static std::string VersionLabelFromResource();
+
+    // Shows the window modally, owned by `owner`; returns when OK closed it.
+    static void ShowModal(HWND owner, const Info& info);
+
+    // Control ids, for the window's own use and for tests driving it from outside.
+    enum Id { picLogo = 101, lblProduct = 102, lblVersion = 103, cmdOK = IDOK };
+
+private:
+    explicit frmAbout(const Info& info) : info_(info) {}
+    bool Create(HWND owner);
+
+    LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override;
+    void Form_Load();
+    void Form_Activate();
+    void cmdOK_Click();
+    LRESULT Form_CtlColor(HDC dc);
+
+    Info info_;
+    win::UniqueFont font_;
+    win::UniqueFont boldFont_;
+    win::UniqueIcon picture_;
+};

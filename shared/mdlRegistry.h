@@ -1,0 +1,47 @@
+// Registry access by root, key path and value name (ANSI). Nothing here talks to the
+// user: failures come back as result codes, as "Error" or as empty texts.
+#pragma once
+
+#include "win/Handles.h"
+
+#include <cstdint>
+#include <string>
+#include <variant>
+
+namespace mdlRegistry {
+
+// What Tollbeck's reads give: the value, or the text "Error".
+using ReadResult = std::variant<std::int32_t, std::string>;
+
+inline bool IsError(const ReadResult& r) {
+    return std::holds_alternative<std::string>(r) && std::get<std::string>(r) == "Error";
+}
+
+// The result code of the last registry call made by ReadRegistryDword/ReadRegistryString.
+LONG LastRegistryResult();
+
+ReadResult ReadRegistryDword(HKEY root, const std::string& path, const std::string& name);
+ReadResult ReadRegistryString(HKEY root, const std::string& path, const std::string& name);
+
+LONG WriteRegistryDword(HKEY root, const std::string& path, const std::string& name,
+                        std::uint32_t value);
+LONG WriteRegistryString(HKEY root, const std::string& path, const std::string& name,
+                         const std::string& text);
+LONG DeleteRegistryValue(HKEY root, const std::string& path, const std::string& name);
+
+// Opens a key for counting, enumerating and reading values; empty when it cannot.
+win::UniqueKey OpenRegistryKey(HKEY root, const std::string& path);
+
+enum EntryKind : std::int32_t { Values = 0, Subkeys = 1 };
+
+// Number of values (kind 0) or subkeys (kind 1); 0 for any other kind or a failed call.
+std::uint32_t CountRegistryEntries(HKEY key, std::int32_t kind);
+
+// Name of the value at `index` in Windows' enumeration order; empty past the end.
+std::string EnumRegistryValue(HKEY key, std::uint32_t index);
+
+// The value's bytes as ANSI text up to the first NUL, leading blanks removed, whatever
+// its type; empty when it cannot be read.
+std::string QueryRegistryString(HKEY key, const std::string& name);
+
+} // namespace mdlRegistry

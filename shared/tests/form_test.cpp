@@ -1,0 +1,172 @@
+// mdlForm with real files, real windows and a real list view.
+#include "mdlForm.h"
+#include "mdlMain.h"
+#include "win/Layout.h"
+#include "win/ListView.h"
+#include "win/Ui.h"
+
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace mdlForm;
+
+std::string WindowsDir() {
+    char buffer[MAX_PATH] = {};
+    GetWindowsDirectoryA(buffer, MAX_PATH);
+    return buffer;
+}
+
+TEST(GetSpecialDirectory, KnownKeysInAnyCaseAndOthers) {
+    char system[MAX_PATH] = {};
+    GetSystemDirectoryA(system, MAX_PATH);
+    EXPECT_EQ(GetSpecialDirectory("windows"), WindowsDir() + "\\");
+    EXPECT_EQ(GetSpecialDirectory("WINDOWS"), WindowsDir() + "\\");
+    EXPECT_EQ(GetSpecialDirectory("System32"), std::string(system) + "\\");
+    EXPECT_EQ(GetSpecialDirectory("temp"), "\\");
+    EXPECT_EQ(GetSpecialDirectory(""), "\\");
+}
+
+TEST(ExpandSystemPath, Cases) {
+    const std::string win = WindowsDir() + "\\";
+    struct Case {
+        std::string in, out;
+    } cases[] = {
+        {"\\??\\C:\\a\\b.exe", "C:\\a\\b.exe"},
+        {"\\\\?\\C:\\a.exe -x", "C:\\a.exe -x"},
+        {"\\SystemRoot\\System32\\x.exe", win + "System32\\x.exe"},
+        {"%SystemRoot%\\system32\\y.exe", win + "system32\\y.exe"},
+        {"%SYSTEMROOT%\\a %systemroot%\\b", win + "a " + win + "b"},
+        {"\\\\server\\share\\p.exe", "\\server\\share\\p.exe"},
+        {"C:\\plain\\path.exe /s", "C:\\plain\\path.exe /s"},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ExpandSystemPath(c.in), c.out) << c.in;
+    }
+}
+
+class TempFolder : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char temp[MAX_PATH] = {};
+        GetTempPathA(MAX_PATH, temp);
+        root = fs::path(temp) / ("form-test-" + std::to_string(GetCurrentProcessId()));
+        fs::remove_all(root);
+        fs::create_directories(root);
+    }
+    void TearDown() override { fs::remove_all(root); }
+
+    std::string Make(const std::string& relative) {
+        const fs::path p = root / relative;
+        fs::create_directories(p.parent_path());
+        std::ofstream(p) << "x";
+        return p.string();
+    }
+    std::string Dir(const std::string& relative) {
+        const fs::path p = root / relative;
+        fs::create_directories(p);
+        return p.string();
+    }
+    fs::path root;
+};
+
+TEST_F(TempFolder, IsExistingFile) {
+    EXPECT_TRUE(IsExistingFile(Make("a.exe")));
+    EXPECT_FALSE(IsExistingFile(Dir("folder")));
+    EXPECT_FALSE(IsExistingFile((root / "nothing.exe").string()));
+}
+
+TEST_F(TempFolder, ExtractProgramPath) {
+    const std::string program = Make("Program Files\\App\\app.exe");
+    const std::string base = root.string();
+    EXPECT_EQ(ExtractProgramPath("\"" + program + "\" /start -x"), program);
+    EXPECT_EQ(ExtractProgramPath(program + " /start"), program);
+    EXPECT_EQ(ExtractProgramPath(base + "\\missing.exe /x"), "");
+    // A leading part that names a directory does not count.
+    EXPECT_EQ(ExtractProgramPath(base + "\\Program Files"), "");
+    // Both "...\Program" (a file) and the program under "...\Program Files" lead the
+    // command: the shorter one wins.
+    const std::string shadow = Make("Program");
+    EXPECT_EQ(ExtractProgramPath(program + " /start"), shadow);
+}
+
+TEST(SetAlwaysOnTop, SetsAndClearsWithoutMoving) {
+    HWND w = CreateWindowExA(0, "STATIC", "t", WS_POPUP | WS_VISIBLE, 10, 20, 100, 50, nullptr,
+                             nullptr, nullptr, nullptr);
+    ASSERT_NE(w, nullptr);
+    RECT before{}, after{};
+    GetWindowRect(w, &before);
+    SetAlwaysOnTop(w, 1);
+    EXPECT_TRUE(GetWindowLongA(w, GWL_EXSTYLE) & WS_EX_TOPMOST);
+    SetAlwaysOnTop(w, 0);
+    EXPECT_FALSE(GetWindowLongA(w, GWL_EXSTYLE) & WS_EX_TOPMOST);
+    GetWindowRect(w, &after);
+    EXPECT_TRUE(EqualRect(&before, &after));
+    DestroyWindow(w);
+}
+
+class ListViewFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        mdlMain::RegisterCommonControls();
+        parent = CreateWindowExA(0, "STATIC", "p", WS_POPUP | WS_VISIBLE, 0, 0, 600, 300, nullptr,
+                                 nullptr, nullptr, nullptr);
+        lv = CreateWindowExA(0, WC_LISTVIEWA, "", WS_CHILD | WS_VISIBLE | LVS_REPORT, 0, 0, 600, 300,
+                             parent, nullptr, nullptr, nullptr);
+        ASSERT_NE(lv, nullptr);
+        win::lv::AddColumn(lv, "Name", 50);
+        win::lv::AddColumn(lv, "Command", 50);
+    }
+    void TearDown() override { DestroyWindow(parent); }
+    HWND parent = nullptr;
+    HWND lv = nullptr;
+};
+
+TEST_F(ListViewFixture, AutoSizeColumnsFollowsTheWidestItem) {
+    AutoSizeColumns(lv);
+    const int emptyWidth = win::lv::ColumnWidth(lv, 1);
+    win::lv::AddRow(lv, {"a", "a much longer command line than the header"});
+    AutoSizeColumns(lv, 2);
+    EXPECT_GT(win::lv::ColumnWidth(lv, 1), emptyWidth);
+    const int first = win::lv::ColumnWidth(lv, 0);
+    win::lv::SetText(lv, 0, 0, "a considerably wider first item");
+    AutoSizeColumns(lv, 2);
+    EXPECT_EQ(win::lv::ColumnWidth(lv, 0), first) << "only the named column";
+    AutoSizeColumns(lv);
+    EXPECT_GT(win::lv::ColumnWidth(lv, 0), first);
+}
+
+TEST_F(ListViewFixture, LocateInExplorerStartsNothingWithoutAPath) {
+    EXPECT_EQ(LocateInExplorer(lv, 1, 1), 0u) << "no selected row";
+    win::lv::AddRow(lv, {"entry", ""});
+    win::lv::Select(lv, 0);
+    EXPECT_EQ(LocateInExplorer(lv, 1, 1), 0u) << "empty column text";
+}
+
+TEST_F(ListViewFixture, LocateInExplorerStartsExplorerOnTheSelectedPath) {
+    win::lv::AddRow(lv, {"entry", WindowsDir() + "\\win.ini"});
+    win::lv::Select(lv, 0);
+    const DWORD pid = LocateInExplorer(lv, 1, 1);
+    ASSERT_NE(pid, 0u);
+    HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid);
+    if (process != nullptr) {
+        TerminateProcess(process, 0);
+        CloseHandle(process);
+    }
+}
+
+TEST(ExplorerSelectCommand, QuotesThePath) {
+    EXPECT_EQ(ExplorerSelectCommand("C:\\a,b\\c d.exe"), "explorer.exe /select,\"C:\\a,b\\c d.exe\"");
+}
+
+TEST(ShellOpen, ReportsTheShellsResult) {
+    EXPECT_LE(ShellOpen(nullptr, "Z:\\no\\such\\program-here.exe"), 32);
+}
+
+} // namespace

@@ -1,0 +1,199 @@
+#include "Layout.h"
+
+#include <commctrl.h>
+
+#include <cmath>
+#include <vector>
+
+namespace win {
+
+namespace {
+
+const char* const kPanelClass = "ToolkitPanel";
+
+// Panels pass their children's notifications to the window, so a window handles all
+// of its controls in one place whatever panel they sit on.
+LRESULT CALLBACK PanelProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    switch (msg) {
+    case WM_COMMAND:
+    case WM_NOTIFY:
+    case WM_DRAWITEM:
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+        return SendMessageA(GetParent(hwnd), msg, wp, lp);
+    default:
+        return DefWindowProcA(hwnd, msg, wp, lp);
+    }
+}
+
+void RegisterPanelClass() {
+    static bool registered = false;
+    if (registered) {
+        return;
+    }
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = PanelProc;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    wc.lpszClassName = kPanelClass;
+    registered = RegisterClassA(&wc) != 0;
+}
+
+struct KindStyle {
+    const char* className;
+    DWORD style;
+    DWORD exStyle;
+};
+
+KindStyle StyleOf(ControlKind kind) {
+    switch (kind) {
+    case ControlKind::Button:
+        return {"BUTTON", BS_PUSHBUTTON | WS_TABSTOP, 0};
+    case ControlKind::CheckBox:
+        return {"BUTTON", BS_AUTOCHECKBOX | WS_TABSTOP, 0};
+    case ControlKind::Option:
+        return {"BUTTON", BS_AUTORADIOBUTTON | WS_TABSTOP, 0};
+    case ControlKind::Label:
+        return {"STATIC", SS_LEFT | SS_NOPREFIX, 0};
+    case ControlKind::TextBox:
+        return {"EDIT", ES_AUTOHSCROLL | WS_TABSTOP, WS_EX_CLIENTEDGE};
+    case ControlKind::MultiText:
+        return {"EDIT", ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN | WS_VSCROLL | WS_TABSTOP,
+                WS_EX_CLIENTEDGE};
+    case ControlKind::ListView:
+        return {WC_LISTVIEWA, LVS_REPORT | LVS_SHOWSELALWAYS | LVS_SINGLESEL | WS_TABSTOP,
+                WS_EX_CLIENTEDGE};
+    case ControlKind::ComboBox:
+        return {"COMBOBOX", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 0};
+    case ControlKind::Frame:
+        return {"BUTTON", BS_GROUPBOX, 0};
+    case ControlKind::Panel:
+        return {kPanelClass, WS_CLIPCHILDREN, WS_EX_CONTROLPARENT};
+    case ControlKind::TabStrip:
+        return {WC_TABCONTROLA, WS_CLIPSIBLINGS | WS_TABSTOP, 0};
+    case ControlKind::ProgressBar:
+        return {PROGRESS_CLASSA, 0, 0};
+    }
+    return {"STATIC", 0, 0};
+}
+
+SIZE TextExtent(HWND control, HFONT font, const char* text) {
+    SIZE size{};
+    HDC dc = GetDC(control);
+    HGDIOBJ old = SelectObject(dc, font);
+    GetTextExtentPoint32A(dc, text, lstrlenA(text), &size);
+    SelectObject(dc, old);
+    ReleaseDC(control, dc);
+    return size;
+}
+
+} // namespace
+
+int TwipsToPixels(int twips, int dpi) { return MulDiv(twips, dpi, 1440); }
+
+int WindowDpi(HWND hwnd) {
+    // GetDpiForWindow exists from Windows 10 on; look it up so the programs still start
+    // on older systems.
+    using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
+    static const auto getDpi = reinterpret_cast<GetDpiForWindowFn>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("user32"), "GetDpiForWindow")));
+    if (getDpi != nullptr && hwnd != nullptr) {
+        UINT dpi = getDpi(hwnd);
+        if (dpi != 0) {
+            return static_cast<int>(dpi);
+        }
+    }
+    HDC dc = GetDC(nullptr);
+    int dpi = GetDeviceCaps(dc, LOGPIXELSY);
+    ReleaseDC(nullptr, dc);
+    return dpi > 0 ? dpi : 96;
+}
+
+int CreateControls(HWND window, std::span<const ControlSpec> specs, std::span<const HFONT> fonts) {
+    RegisterPanelClass();
+    const int dpi = WindowDpi(window);
+    HINSTANCE instance = GetModuleHandleA(nullptr);
+    int created = 0;
+    for (const ControlSpec& spec : specs) {
+        HWND parent = spec.parentId == 0 ? window : FindControl(window, spec.parentId);
+        if (parent == nullptr) {
+            continue;
+        }
+        const KindStyle kind = StyleOf(spec.kind);
+        const DWORD style = WS_CHILD | kind.style | spec.style | (spec.hidden ? 0 : WS_VISIBLE);
+        HWND control = CreateWindowExA(
+            kind.exStyle | spec.exStyle, kind.className, spec.text != nullptr ? spec.text : "",
+            style, TwipsToPixels(spec.left, dpi), TwipsToPixels(spec.top, dpi),
+            TwipsToPixels(spec.width, dpi), TwipsToPixels(spec.height, dpi), parent,
+            reinterpret_cast<HMENU>(static_cast<INT_PTR>(spec.id)), instance, nullptr);
+        if (control == nullptr) {
+            continue;
+        }
+        ++created;
+        HFONT font = static_cast<size_t>(spec.font) < fonts.size() ? fonts[spec.font] : nullptr;
+        if (font != nullptr) {
+            SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+        }
+        if ((spec.width == 0 || spec.height == 0) && spec.text != nullptr) {
+            const SIZE size = TextExtent(control, font, spec.text);
+            SetWindowPos(control, nullptr, 0, 0,
+                         spec.width != 0 ? TwipsToPixels(spec.width, dpi) : size.cx,
+                         spec.height != 0 ? TwipsToPixels(spec.height, dpi) : size.cy,
+                         SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+    }
+    return created;
+}
+
+HWND FindControl(HWND window, int id) {
+    struct Search {
+        int id;
+        HWND found;
+    } search{id, nullptr};
+    EnumChildWindows(
+        window,
+        [](HWND child, LPARAM lp) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(lp);
+            if (GetDlgCtrlID(child) == s->id) {
+                s->found = child;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+HFONT CreatePointFont(const char* face, double points, bool bold, int dpi) {
+    const int height = -static_cast<int>(std::lround(points * dpi / 72.0));
+    return CreateFontA(height, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
+                       DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                       DEFAULT_PITCH | FF_DONTCARE, face);
+}
+
+RECT CenteredRectTwips(int widthTwips, int heightTwips, int dpi) {
+    RECT work{};
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    const int w = TwipsToPixels(widthTwips, dpi);
+    const int h = TwipsToPixels(heightTwips, dpi);
+    const int x = work.left + (work.right - work.left - w) / 2;
+    const int y = work.top + (work.bottom - work.top - h) / 2;
+    return RECT{x, y, x + w, y + h};
+}
+
+std::string GetText(HWND hwnd) {
+    const int length = GetWindowTextLengthA(hwnd);
+    std::string text(static_cast<size_t>(length) + 1, '\0');
+    const int got = GetWindowTextA(hwnd, text.data(), length + 1);
+    text.resize(static_cast<size_t>(got > 0 ? got : 0));
+    return text;
+}
+
+void SetText(HWND hwnd, const std::string& text) { SetWindowTextA(hwnd, text.c_str()); }
+
+} // namespace win

@@ -1,0 +1,38 @@
+// Message pump, modal windows, message boxes, single instance and the program's version.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+namespace win {
+
+// Lets waiting window events run (handlers run nested in the caller). Returns false
+// once the program has been asked to quit; the quit request stays queued.
+bool DoEvents();
+
+// The program's main loop; returns the exit code of WM_QUIT.
+int RunMessageLoop();
+
+// Shows `dialog` modally over `owner` (which may be null): the owner is disabled until
+// the dialog is destroyed. Returns when the dialog is gone.
+void RunModal(HWND dialog, HWND owner);
+
+// MessageBoxA with the program's conventions: text and title as given.
+int MsgBox(HWND owner, const std::string& text, const std::string& title, UINT flags);
+
+// True when another copy of the program already holds the named mutex. The first copy
+// keeps its mutex for the rest of its life.
+bool AnotherInstanceRunning(const char* name);
+
+struct Version {
+    unsigned major = 0, minor = 0, build = 0, revision = 0;
+};
+
+// The file version of the running program, from its own version resource.
+Version ProgramVersion();
+
+// Makes `hwnd` topmost or not, keeping its place and size.
+void SetTopmost(HWND hwnd, bool on);
+
+} // namespace win

@@ -1,0 +1,98 @@
+// Drives a real program from another process, as a user would: start it, find its
+// windows and controls, click, type, read texts and list-view rows, answer message boxes.
+#pragma once
+
+#include "../shared/win/Handles.h"
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace ui {
+
+using namespace std::chrono_literals;
+using Duration = std::chrono::milliseconds;
+
+// Polls `condition` until it holds or `timeout` passes; true when it held.
+bool WaitFor(const std::function<bool()>& condition, Duration timeout = 10s);
+
+// A program started by a test. Closing it (or the destructor) makes sure it is gone.
+class Program {
+public:
+    Program() = default;
+    Program(Program&&) = default;
+    Program& operator=(Program&&) = default;
+    ~Program();
+
+    // Starts `exePath` with `arguments`; false when it could not start.
+    bool Start(const std::string& exePath, const std::string& arguments = {});
+
+    // Waits for a visible top-level window of this process with the given title.
+    HWND WaitForWindow(const std::string& title, Duration timeout = 15s) const;
+
+    // Asks the program to close its main window (WM_CLOSE) and waits for it to end;
+    // ends it by force when it does not. Returns its exit code.
+    DWORD Close(HWND mainWindow, Duration timeout = 10s);
+
+    // Waits for the process to end by itself; true when it did.
+    bool WaitForExit(Duration timeout = 10s) const;
+    DWORD ExitCode() const;
+    bool Running() const;
+    DWORD Id() const { return info_.processId; }
+    HANDLE Process() const { return info_.process.Get(); }
+
+private:
+    win::ProcessInfo info_;
+};
+
+// Windows of a process: top-level, visible ones with a given title (or any title).
+HWND FindTopLevel(DWORD processId, const std::string& title);
+
+// A control anywhere below `window` by its id (0 when missing).
+HWND Control(HWND window, int id);
+
+// Texts.
+std::string Text(HWND hwnd);
+void SetText(HWND hwnd, const std::string& text);
+std::string ClassName(HWND hwnd);
+
+// Input. Click posts BM_CLICK (buttons, check boxes, option buttons) and waits for
+// nothing: poll for the effect with WaitFor.
+void Click(HWND button);
+// Sends a mouse click at client coordinates of `hwnd`.
+void ClickAt(HWND hwnd, int x, int y, bool doubleClick = false);
+// Types characters (WM_CHAR per character) into a control.
+void Type(HWND hwnd, const std::string& text);
+// Presses one virtual key (WM_KEYDOWN, WM_CHAR where the key has one, WM_KEYUP).
+void PressKey(HWND hwnd, UINT virtualKey);
+// Sends WM_COMMAND with a menu item's id to a window (menus cannot be read cross-process
+// under Wine, so tests pick items by id).
+void Command(HWND window, int id);
+
+bool IsChecked(HWND button);
+bool IsTopmost(HWND window);
+
+// List views in another process (rows and columns 0-based).
+int RowCount(HWND listView);
+int ColumnCount(HWND listView);
+std::string RowText(HWND listView, int row, int column);
+std::vector<std::vector<std::string>> Rows(HWND listView);
+bool RowChecked(HWND listView, int row);
+int SelectedRow(HWND listView);
+void SelectRow(HWND listView, int row);
+// Clicks a column header (the list view raises its column-click itself).
+void ClickHeader(HWND listView, int column);
+// Double-clicks a row.
+void DoubleClickRow(HWND listView, int row);
+// Clicks a tab of a tab control (the tab control raises its selection change itself).
+void ClickTab(HWND tabControl, int index);
+
+// Message boxes and dialogs (class "#32770") of a process.
+HWND WaitForDialog(DWORD processId, const std::string& title, Duration timeout = 10s);
+// The message text of a message box (its static text control).
+std::string MessageText(HWND box);
+// Presses the button with `id` (IDOK, IDYES, IDNO, ...) and waits for the box to go.
+bool Answer(HWND box, int id, Duration timeout = 5s);
+
+} // namespace ui
