@@ -10,8 +10,12 @@ say() { printf '%s\n' "$*" >&2; }
 
 # Installs the Debian packages the build, run and tests need, when any is missing.
 ensure_packages() {
-    local missing=()
-    for p in "${TOOLKIT_PACKAGES[@]}"; do
+    local missing=() wanted=("${TOOLKIT_PACKAGES[@]}") list
+    # A program that needs more lists its packages in its own packages.txt.
+    for list in "$TOOLKIT_ROOT"/*/packages.txt; do
+        [ -f "$list" ] && mapfile -t -O "${#wanted[@]}" wanted < <(grep -v '^#' "$list" | tr -s ' ' '\n' | grep .)
+    done
+    for p in "${wanted[@]}"; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" ||
             missing+=("$p")
     done
@@ -24,14 +28,25 @@ ensure_packages() {
         "${missing[@]}" >/dev/null
 }
 
+# build_dir PRESET: the preset's build tree. TOOLKIT_BUILD_DIR moves the windows tree
+# elsewhere (for engineers who keep several trees side by side).
+build_dir() {
+    if [ "$1" = windows ] && [ -n "${TOOLKIT_BUILD_DIR:-}" ]; then
+        echo "$TOOLKIT_BUILD_DIR"
+    else
+        echo "$TOOLKIT_ROOT/build/$1"
+    fi
+}
+
 # build_preset NAME: configures (once) and builds one preset.
 build_preset() {
-    local preset="$1"
+    local preset="$1" dir
+    dir="$(build_dir "$preset")"
     cd "$TOOLKIT_ROOT"
-    if [ ! -f "build/$preset/CMakeCache.txt" ]; then
-        cmake --preset "$preset" >/dev/null
+    if [ ! -f "$dir/CMakeCache.txt" ]; then
+        cmake --preset "$preset" -B "$dir" >/dev/null
     fi
-    cmake --build --preset "$preset" -j "$(nproc)"
+    cmake --build "$dir" -j "$(nproc)"
 }
 
 # Program name (lower case) -> executable base name.
