@@ -3,7 +3,7 @@ set -euo pipefail
 
 TOOLKIT_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 TOOLKIT_PROGRAMS=(kestrin tollbeck quenwick orvell zandock)
-TOOLKIT_PACKAGES=(cmake make g++ googletest python3 g++-mingw-w64-x86-64-posix
+TOOLKIT_PACKAGES=(cmake make g++ googletest python3 clang-format clang-tidy g++-mingw-w64-x86-64-posix
                   wine wine64 xvfb xdotool imagemagick x11-utils)
 
 say() { printf '%s\n' "$*" >&2; }

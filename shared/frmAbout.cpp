@@ -16,7 +16,8 @@ constexpr int kHeight = 2400;
 constexpr int kPictureSize = 64; // pixels at 96 DPI
 
 const win::ControlSpec kLayout[] = {
-    {ControlKind::Label, frmAbout::picLogo, 0, 240, 240, 960, 960, nullptr, SS_ICON | SS_CENTERIMAGE},
+    {ControlKind::Label, frmAbout::picLogo, 0, 240, 240, 960, 960, nullptr,
+     SS_ICON | SS_CENTERIMAGE},
     {ControlKind::Label, frmAbout::lblProduct, 0, 1440, 300, 3600, 285, nullptr, 0, 0, 1},
     {ControlKind::Label, frmAbout::lblVersion, 0, 1440, 630, 3600, 255, nullptr},
     {ControlKind::Label, 104, 0, 1440, 960, 3600, 255, "Marrowby security suite"},
@@ -41,11 +42,11 @@ void frmAbout::ShowModal(HWND owner, const Info& info) {
 bool frmAbout::Create(HWND owner) {
     const int dpi = win::WindowDpi(owner);
     const RECT bounds = win::CenteredRectTwips(kWidth, kHeight, dpi);
-    const win::WindowClassSpec cls{L"ToolkitAbout", static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)), 1,
-                                   CS_DBLCLKS};
+    const win::WindowClassSpec cls{L"ToolkitAbout",
+                                   static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)), 1, CS_DBLCLKS};
     // Fixed single border, a caption, no control box.
-    if (!CreateWindowAt(cls, "About", WS_POPUP | WS_CAPTION | WS_CLIPCHILDREN,
-                        WS_EX_CONTROLPARENT, bounds, owner)) {
+    if (!CreateWindowAt(cls, "About", WS_POPUP | WS_CAPTION | WS_CLIPCHILDREN, WS_EX_CONTROLPARENT,
+                        bounds, owner)) {
         return false;
     }
     Form_Load();
@@ -80,7 +81,9 @@ void frmAbout::Form_Activate() {
     }
 }
 
-void frmAbout::cmdOK_Click() { DestroyWindow(Hwnd()); }
+void frmAbout::cmdOK_Click() {
+    DestroyWindow(Hwnd());
+}
 
 LRESULT frmAbout::Form_CtlColor(HDC dc) {
     SetBkColor(dc, RGB(255, 255, 255));

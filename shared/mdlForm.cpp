@@ -40,7 +40,9 @@ std::string ReplaceAllNoCase(const std::string& text, const std::string& find,
 
 } // namespace
 
-void SetAlwaysOnTop(HWND window, short on) { win::SetTopmost(window, on != 0); }
+void SetAlwaysOnTop(HWND window, short on) {
+    win::SetTopmost(window, on != 0);
+}
 
 std::string GetSpecialDirectory(const std::string& key) {
     std::array<char, 255> buffer{};
@@ -90,7 +92,7 @@ std::string ExpandSystemPath(const std::string& text) {
     static const std::string empty;
     static const std::string single = "\\";
     const Step steps[] = {
-        {"\\??\\", empty},         {"\\\\?\\", empty},   {"\\SystemRoot\\", windows},
+        {"\\??\\", empty},         {"\\\\?\\", empty}, {"\\SystemRoot\\", windows},
         {"%systemroot%", windows}, {"\\\\", single},
     };
     std::string result = text;

@@ -27,7 +27,9 @@ std::string UpToNul(const char* data, size_t size) {
 
 } // namespace
 
-LONG LastRegistryResult() { return lastRegistryResult; }
+LONG LastRegistryResult() {
+    return lastRegistryResult;
+}
 
 ReadResult ReadRegistryDword(HKEY root, const std::string& path, const std::string& name) {
     win::UniqueKey key;
@@ -130,14 +132,13 @@ std::string EnumRegistryValue(HKEY key, std::uint32_t index) {
 std::string QueryRegistryString(HKEY key, const std::string& name) {
     // Sized from what the value reports, so no command is too long to show.
     DWORD size = 0;
-    if (RegQueryValueExA(key, name.c_str(), nullptr, nullptr, nullptr, &size) !=
-        ERROR_SUCCESS) {
+    if (RegQueryValueExA(key, name.c_str(), nullptr, nullptr, nullptr, &size) != ERROR_SUCCESS) {
         return {};
     }
     std::vector<char> data(static_cast<size_t>(size) + 1, '\0');
     DWORD got = size;
-    if (RegQueryValueExA(key, name.c_str(), nullptr, nullptr,
-                         reinterpret_cast<BYTE*>(data.data()), &got) != ERROR_SUCCESS) {
+    if (RegQueryValueExA(key, name.c_str(), nullptr, nullptr, reinterpret_cast<BYTE*>(data.data()),
+                         &got) != ERROR_SUCCESS) {
         return {};
     }
     return TrimLeadingBlanks(UpToNul(data.data(), got));

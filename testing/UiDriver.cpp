@@ -112,8 +112,8 @@ public:
     RemoteBuffer(HWND owner, size_t size) : size_(size) {
         DWORD pid = 0;
         GetWindowThreadProcessId(owner, &pid);
-        process_.Reset(OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE,
-                                   pid));
+        process_.Reset(
+            OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid));
         if (process_) {
             address_ = VirtualAllocEx(process_.Get(), nullptr, size, MEM_COMMIT | MEM_RESERVE,
                                       PAGE_READWRITE);
@@ -189,7 +189,9 @@ std::string ClassName(HWND hwnd) {
     return name;
 }
 
-void Click(HWND button) { PostMessageA(button, BM_CLICK, 0, 0); }
+void Click(HWND button) {
+    PostMessageA(button, BM_CLICK, 0, 0);
+}
 
 void ClickAt(HWND hwnd, int x, int y, bool doubleClick) {
     const LPARAM at = MAKELPARAM(x, y);
@@ -220,11 +222,17 @@ void PressKey(HWND hwnd, UINT virtualKey) {
     PostMessageA(hwnd, WM_KEYUP, virtualKey, up);
 }
 
-void Command(HWND window, int id) { PostMessageA(window, WM_COMMAND, MAKEWPARAM(id, 0), 0); }
+void Command(HWND window, int id) {
+    PostMessageA(window, WM_COMMAND, MAKEWPARAM(id, 0), 0);
+}
 
-bool IsChecked(HWND button) { return SendMessageA(button, BM_GETCHECK, 0, 0) == BST_CHECKED; }
+bool IsChecked(HWND button) {
+    return SendMessageA(button, BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
 
-bool IsTopmost(HWND window) { return (GetWindowLongA(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0; }
+bool IsTopmost(HWND window) {
+    return (GetWindowLongA(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+}
 
 int RowCount(HWND listView) {
     return static_cast<int>(SendMessageA(listView, LVM_GETITEMCOUNT, 0, 0));
@@ -246,8 +254,8 @@ std::string RowText(HWND listView, int row, int column) {
     item.pszText = remote.At(sizeof(LVITEMA));
     item.cchTextMax = kText;
     remote.Write(0, &item, sizeof item);
-    const auto length = static_cast<size_t>(SendMessageA(
-        listView, LVM_GETITEMTEXTA, row, reinterpret_cast<LPARAM>(remote.At(0))));
+    const auto length = static_cast<size_t>(
+        SendMessageA(listView, LVM_GETITEMTEXTA, row, reinterpret_cast<LPARAM>(remote.At(0))));
     std::string text(length < kText ? length : kText - 1, '\0');
     remote.Read(sizeof(LVITEMA), text.data(), text.size());
     return text;
@@ -256,8 +264,11 @@ std::string RowText(HWND listView, int row, int column) {
 std::vector<std::vector<std::string>> Rows(HWND listView) {
     std::vector<std::vector<std::string>> rows;
     const int columns = ColumnCount(listView) > 0 ? ColumnCount(listView) : 1;
-    for (int row = 0; row < RowCount(listView); ++row) {
+    const int count = RowCount(listView);
+    rows.reserve(static_cast<size_t>(count > 0 ? count : 0));
+    for (int row = 0; row < count; ++row) {
         std::vector<std::string> cells;
+        cells.reserve(static_cast<size_t>(columns));
         for (int column = 0; column < columns; ++column) {
             cells.push_back(RowText(listView, row, column));
         }

@@ -16,7 +16,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
-HWND WaitForAnyWindow(const ui::Program& program) { return program.WaitForWindow("", 30s); }
+HWND WaitForAnyWindow(const ui::Program& program) {
+    return program.WaitForWindow("", 30s);
+}
 
 } // namespace
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -53,8 +55,8 @@ TEST_F(AboutWindow, ShowsNameVersionPictureAndOkInItsPlaces) {
     RECT window{}, work{}, ok{}, client{}, name{};
     GetWindowRect(about, &window);
     SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
-    EXPECT_NEAR((window.left + window.right) / 2, (work.left + work.right) / 2, 2);
-    EXPECT_NEAR((window.top + window.bottom) / 2, (work.top + work.bottom) / 2, 2);
+    EXPECT_LE(std::abs((window.left + window.right) - (work.left + work.right)), 4);
+    EXPECT_LE(std::abs((window.top + window.bottom) - (work.top + work.bottom)), 4);
     GetWindowRect(ui::Control(about, frmAbout::cmdOK), &ok);
     GetWindowRect(ui::Control(about, frmAbout::lblProduct), &name);
     GetClientRect(about, &client);

@@ -117,8 +117,8 @@ protected:
         mdlMain::RegisterCommonControls();
         parent = CreateWindowExA(0, "STATIC", "p", WS_POPUP | WS_VISIBLE, 0, 0, 600, 300, nullptr,
                                  nullptr, nullptr, nullptr);
-        lv = CreateWindowExA(0, WC_LISTVIEWA, "", WS_CHILD | WS_VISIBLE | LVS_REPORT, 0, 0, 600, 300,
-                             parent, nullptr, nullptr, nullptr);
+        lv = CreateWindowExA(0, WC_LISTVIEWA, "", WS_CHILD | WS_VISIBLE | LVS_REPORT, 0, 0, 600,
+                             300, parent, nullptr, nullptr, nullptr);
         ASSERT_NE(lv, nullptr);
         win::lv::AddColumn(lv, "Name", 50);
         win::lv::AddColumn(lv, "Command", 50);
@@ -162,7 +162,8 @@ TEST_F(ListViewFixture, LocateInExplorerStartsExplorerOnTheSelectedPath) {
 }
 
 TEST(ExplorerSelectCommand, QuotesThePath) {
-    EXPECT_EQ(ExplorerSelectCommand("C:\\a,b\\c d.exe"), "explorer.exe /select,\"C:\\a,b\\c d.exe\"");
+    EXPECT_EQ(ExplorerSelectCommand("C:\\a,b\\c d.exe"),
+              "explorer.exe /select,\"C:\\a,b\\c d.exe\"");
 }
 
 TEST(ShellOpen, ReportsTheShellsResult) {

@@ -46,8 +46,7 @@ TEST_F(Registry, DwordRoundTripsAndShortDataCarriesNoOldBytes) {
     const unsigned char twoBytes[] = {0x34, 0x12};
     SetRaw("short", REG_BINARY, twoBytes, 2);
     // The read just before left 0xAABB in the high bytes; none of it may show here.
-    EXPECT_EQ(std::get<std::int32_t>(ReadRegistryDword(HKEY_CURRENT_USER, kKey, "short")),
-              0x1234);
+    EXPECT_EQ(std::get<std::int32_t>(ReadRegistryDword(HKEY_CURRENT_USER, kKey, "short")), 0x1234);
     const unsigned char eightBytes[8] = {};
     SetRaw("long", REG_BINARY, eightBytes, 8);
     EXPECT_TRUE(IsError(ReadRegistryDword(HKEY_CURRENT_USER, kKey, "long")));

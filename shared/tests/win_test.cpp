@@ -15,7 +15,7 @@ TEST(Twips, ToPixelsAtCommonDpis) {
     struct Case {
         int twips, dpi, pixels;
     } cases[] = {
-        {1440, 96, 96}, {1440, 144, 144}, {15, 96, 1},     {15, 144, 2},
+        {1440, 96, 96},  {1440, 144, 144}, {15, 96, 1},     {15, 144, 2},
         {8055, 96, 537}, {8055, 144, 806}, {6885, 96, 459}, {0, 144, 0},
     };
     for (const Case& c : cases) {
@@ -152,6 +152,7 @@ TEST(Handles, MovedOwnersCloseOnce) {
     {
         win::UniqueHandle first(raw);
         win::UniqueHandle second(std::move(first));
+        // NOLINTNEXTLINE(bugprone-use-after-move): the moved-from state is what is checked
         EXPECT_FALSE(first.Valid());
         EXPECT_EQ(second.Get(), raw);
         win::UniqueHandle third;

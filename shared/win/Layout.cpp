@@ -94,7 +94,9 @@ SIZE TextExtent(HWND control, HFONT font, const char* text) {
 
 } // namespace
 
-int TwipsToPixels(int twips, int dpi) { return MulDiv(twips, dpi, 1440); }
+int TwipsToPixels(int twips, int dpi) {
+    return MulDiv(twips, dpi, 1440);
+}
 
 int WindowDpi(HWND hwnd) {
     // GetDpiForWindow exists from Windows 10 on; look it up so the programs still start
@@ -194,6 +196,8 @@ std::string GetText(HWND hwnd) {
     return text;
 }
 
-void SetText(HWND hwnd, const std::string& text) { SetWindowTextA(hwnd, text.c_str()); }
+void SetText(HWND hwnd, const std::string& text) {
+    SetWindowTextA(hwnd, text.c_str());
+}
 
 } // namespace win

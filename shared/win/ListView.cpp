@@ -48,9 +48,13 @@ int AddRow(HWND lv, const std::vector<std::string>& texts, int image) {
     return row;
 }
 
-int RowCount(HWND lv) { return static_cast<int>(SendMessageA(lv, LVM_GETITEMCOUNT, 0, 0)); }
+int RowCount(HWND lv) {
+    return static_cast<int>(SendMessageA(lv, LVM_GETITEMCOUNT, 0, 0));
+}
 
-void Clear(HWND lv) { SendMessageA(lv, LVM_DELETEALLITEMS, 0, 0); }
+void Clear(HWND lv) {
+    SendMessageA(lv, LVM_DELETEALLITEMS, 0, 0);
+}
 
 std::string Text(HWND lv, int row, int column) {
     // LVM_GETITEMTEXT reports only what it copied, so grow until the text fits.
@@ -95,7 +99,8 @@ void Select(HWND lv, int row) {
 }
 
 bool Checked(HWND lv, int row) {
-    const auto state = static_cast<UINT>(SendMessageA(lv, LVM_GETITEMSTATE, row, LVIS_STATEIMAGEMASK));
+    const auto state =
+        static_cast<UINT>(SendMessageA(lv, LVM_GETITEMSTATE, row, LVIS_STATEIMAGEMASK));
     return (state >> 12) == 2;
 }
 

@@ -26,8 +26,8 @@ bool Window::CreateWindowAt(const WindowClassSpec& cls, const char* title, DWORD
         wc.hbrBackground = cls.background;
         if (cls.iconId != 0) {
             wc.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(cls.iconId));
-            wc.hIconSm = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(cls.iconId),
-                                                       IMAGE_ICON, 16, 16, 0));
+            wc.hIconSm = static_cast<HICON>(
+                LoadImageW(instance, MAKEINTRESOURCEW(cls.iconId), IMAGE_ICON, 16, 16, 0));
         }
         wc.lpszClassName = cls.name;
         if (RegisterClassExW(&wc) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
@@ -45,7 +45,9 @@ bool Window::CreateWindowAt(const WindowClassSpec& cls, const char* title, DWORD
     return created != nullptr;
 }
 
-LRESULT Window::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) { return Default(msg, wp, lp); }
+LRESULT Window::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
+    return Default(msg, wp, lp);
+}
 
 LRESULT Window::Default(UINT msg, WPARAM wp, LPARAM lp) {
     return DefWindowProcW(hwnd_, msg, wp, lp);

@@ -24,8 +24,8 @@ public:
 
 protected:
     // Creates the window at `bounds` (outer rectangle in pixels).
-    bool CreateWindowAt(const WindowClassSpec& cls, const char* title, DWORD style,
-                        DWORD exStyle, const RECT& bounds, HWND owner, HMENU menu = nullptr);
+    bool CreateWindowAt(const WindowClassSpec& cls, const char* title, DWORD style, DWORD exStyle,
+                        const RECT& bounds, HWND owner, HMENU menu = nullptr);
 
     // Handles one message; the default passes it to DefWindowProc.
     virtual LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp);
