@@ -63,7 +63,7 @@ protected:
 
 TEST_F(Controls, CreatedFromTheTableAtTheirPlaces) {
     using win::ControlKind;
-    const win::ControlSpec specs[] = {
+    const win::ControlSpec layout[] = {
         {ControlKind::Panel, 10, 0, 240, 600, 4800, 3000, nullptr},
         {ControlKind::Button, 11, 10, 120, 240, 1455, 375, "Apply"},
         {ControlKind::CheckBox, 12, 10, 120, 720, 1935, 255, "Advanced Options", 0, 0, 0, true},
@@ -72,7 +72,7 @@ TEST_F(Controls, CreatedFromTheTableAtTheirPlaces) {
     };
     HFONT font = win::CreatePointFont("Tahoma", 8.25, false, 96);
     const std::array<HFONT, 1> fonts{font};
-    EXPECT_EQ(win::CreateControls(window, specs, fonts), 4);
+    EXPECT_EQ(win::CreateControls(window, layout, fonts), 4);
 
     const int dpi = win::WindowDpi(window);
     HWND panel = win::FindControl(window, 10);

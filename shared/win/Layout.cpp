@@ -116,36 +116,36 @@ int WindowDpi(HWND hwnd) {
     return dpi > 0 ? dpi : 96;
 }
 
-int CreateControls(HWND window, std::span<const ControlSpec> specs, std::span<const HFONT> fonts) {
+int CreateControls(HWND window, std::span<const ControlSpec> layout, std::span<const HFONT> fonts) {
     RegisterPanelClass();
     const int dpi = WindowDpi(window);
     HINSTANCE instance = GetModuleHandleA(nullptr);
     int created = 0;
-    for (const ControlSpec& spec : specs) {
-        HWND parent = spec.parentId == 0 ? window : FindControl(window, spec.parentId);
+    for (const ControlSpec& entry : layout) {
+        HWND parent = entry.parentId == 0 ? window : FindControl(window, entry.parentId);
         if (parent == nullptr) {
             continue;
         }
-        const KindStyle kind = StyleOf(spec.kind);
-        const DWORD style = WS_CHILD | kind.style | spec.style | (spec.hidden ? 0 : WS_VISIBLE);
+        const KindStyle kind = StyleOf(entry.kind);
+        const DWORD style = WS_CHILD | kind.style | entry.style | (entry.hidden ? 0 : WS_VISIBLE);
         HWND control = CreateWindowExA(
-            kind.exStyle | spec.exStyle, kind.className, spec.text != nullptr ? spec.text : "",
-            style, TwipsToPixels(spec.left, dpi), TwipsToPixels(spec.top, dpi),
-            TwipsToPixels(spec.width, dpi), TwipsToPixels(spec.height, dpi), parent,
-            reinterpret_cast<HMENU>(static_cast<INT_PTR>(spec.id)), instance, nullptr);
+            kind.exStyle | entry.exStyle, kind.className, entry.text != nullptr ? entry.text : "",
+            style, TwipsToPixels(entry.left, dpi), TwipsToPixels(entry.top, dpi),
+            TwipsToPixels(entry.width, dpi), TwipsToPixels(entry.height, dpi), parent,
+            reinterpret_cast<HMENU>(static_cast<INT_PTR>(entry.id)), instance, nullptr);
         if (control == nullptr) {
             continue;
         }
         ++created;
-        HFONT font = static_cast<size_t>(spec.font) < fonts.size() ? fonts[spec.font] : nullptr;
+        HFONT font = static_cast<size_t>(entry.font) < fonts.size() ? fonts[entry.font] : nullptr;
         if (font != nullptr) {
             SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
         }
-        if ((spec.width == 0 || spec.height == 0) && spec.text != nullptr) {
-            const SIZE size = TextExtent(control, font, spec.text);
+        if ((entry.width == 0 || entry.height == 0) && entry.text != nullptr) {
+            const SIZE size = TextExtent(control, font, entry.text);
             SetWindowPos(control, nullptr, 0, 0,
-                         spec.width != 0 ? TwipsToPixels(spec.width, dpi) : size.cx,
-                         spec.height != 0 ? TwipsToPixels(spec.height, dpi) : size.cy,
+                         entry.width != 0 ? TwipsToPixels(entry.width, dpi) : size.cx,
+                         entry.height != 0 ? TwipsToPixels(entry.height, dpi) : size.cy,
                          SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
         }
     }

@@ -42,7 +42,7 @@ int WindowDpi(HWND hwnd);
 
 // Creates every control of the table as a child of `window` (or of a Panel of the
 // table), gives it its font, and returns how many were created.
-int CreateControls(HWND window, std::span<const ControlSpec> specs, std::span<const HFONT> fonts);
+int CreateControls(HWND window, std::span<const ControlSpec> layout, std::span<const HFONT> fonts);
 
 // Finds a control by id anywhere below `window` (controls on panels included).
 HWND FindControl(HWND window, int id);
