@@ -13,7 +13,8 @@ ensure_packages() {
     local missing=() wanted=("${TOOLKIT_PACKAGES[@]}") list
     # A program that needs more lists its packages in its own packages.txt.
     for list in "$TOOLKIT_ROOT"/*/packages.txt; do
-        [ -f "$list" ] && mapfile -t -O "${#wanted[@]}" wanted < <(grep -v '^#' "$list" | tr -s ' ' '\n' | grep .)
+        [ -f "$list" ] || continue
+        mapfile -t -O "${#wanted[@]}" wanted < <(grep -v '^#' "$list" | tr -s ' ' '\n' | grep .)
     done
     for p in "${wanted[@]}"; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" ||
@@ -59,7 +60,9 @@ program_exe() {
 existing_programs() {
     local p
     for p in "${TOOLKIT_PROGRAMS[@]}"; do
-        [ -f "$TOOLKIT_ROOT/$p/CMakeLists.txt" ] && printf '%s ' "$p"
+        if [ -f "$TOOLKIT_ROOT/$p/CMakeLists.txt" ]; then
+            printf '%s ' "$p"
+        fi
     done
 }
 
