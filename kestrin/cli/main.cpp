@@ -1,0 +1,128 @@
+// kestrin-scan: the scan of the window, from a command line (a rescue system with a
+// mounted Windows disk, or a script).
+#include "mdSpliter.h"
+#include "mdlCari.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kExitDone = 0;
+constexpr int kExitBadUse = 2;
+
+constexpr char kUsage[] =
+    "usage: kestrin-scan [--dry-run] PATH\n"
+    "\n"
+    "Walks PATH and every folder below it, and repairs documents that a file-infecting\n"
+    "virus has wrapped: an executable carrying a Word or Excel document gets the document\n"
+    "written beside it as NAME.doc or NAME.xls and is itself renamed NAME.VIRUS; a bare\n"
+    "document under a foreign extension gets .doc or .xls added to its name. Existing\n"
+    "files are never replaced. A file PATH scans the folder that holds it.\n"
+    "\n"
+    "Each repair prints one line, PATH => NEW NAME, then a summary line follows.\n"
+    "\n"
+    "  --dry-run   print what a scan would repair, change nothing\n"
+    "  -h, --help  show this text\n"
+    "\n"
+    "Exit status: 0 the scan ran to its end (whether or not anything was found);\n"
+    "             2 bad usage, or PATH does not exist or cannot be listed.\n";
+
+std::string Printable(const kestrin::Text& text) {
+#ifdef _WIN32
+    const auto utf8 = fs::path(text).u8string();
+    return std::string(utf8.begin(), utf8.end());
+#else
+    return text; // names are bytes here; print them as the file system has them
+#endif
+}
+
+class ConsoleListener : public kestrin::ScanListener {
+public:
+    explicit ConsoleListener(bool dryRun) : dryRun_(dryRun) {}
+
+    bool ScanStopped() override { return false; }
+    bool DryRun() override { return dryRun_; }
+    void DocumentFixed(const kestrin::Text& row) override {
+        ++count_;
+        std::fputs((Printable(row) + "\n").c_str(), stdout);
+        std::fflush(stdout);
+    }
+    unsigned long Count() const { return count_; }
+
+private:
+    bool dryRun_;
+    unsigned long count_ = 0;
+};
+
+int Fail(const std::string& message) {
+    std::fputs(("kestrin-scan: " + message + "\n").c_str(), stderr);
+    return kExitBadUse;
+}
+
+template <typename CharT> int Run(const std::vector<std::basic_string<CharT>>& args) {
+    bool dryRun = false;
+    bool optionsDone = false;
+    std::vector<fs::path> paths;
+    for (const auto& arg : args) {
+        const std::string ascii(arg.begin(), arg.end());
+        if (!optionsDone && (ascii == "-h" || ascii == "--help")) {
+            std::fputs(kUsage, stdout);
+            return kExitDone;
+        }
+        if (!optionsDone && ascii == "--dry-run") {
+            dryRun = true;
+        } else if (!optionsDone && ascii == "--") {
+            optionsDone = true;
+        } else if (!optionsDone && ascii.size() > 1 && ascii[0] == '-') {
+            return Fail("unknown option " + ascii + "\n" + kUsage);
+        } else {
+            paths.emplace_back(arg);
+        }
+    }
+    if (paths.size() != 1) {
+        return Fail(std::string(paths.empty() ? "no PATH given" : "only one PATH, please") + "\n" +
+                    kUsage);
+    }
+
+    std::error_code ec;
+    fs::path root = fs::absolute(paths[0], ec);
+    if (ec) {
+        root = paths[0];
+    }
+    const std::string shown = Printable(paths[0].native());
+    const fs::file_status status = fs::status(root, ec); // a link given here is followed
+    if (!fs::exists(status)) {
+        return Fail(shown + ": no such file or folder");
+    }
+    if (!fs::is_directory(status)) {
+        root = root.parent_path();
+    }
+    fs::directory_iterator probe(root, ec);
+    if (ec) {
+        return Fail(Printable(root.native()) + ": cannot list this folder (" + ec.message() + ")");
+    }
+
+    ConsoleListener listener(dryRun);
+    mdlCari::ScanRoot(root.native(), listener);
+    std::printf(dryRun ? "%lu file(s) would be repaired.\n" : "%lu file(s) repaired.\n",
+                listener.Count());
+    return kExitDone;
+}
+
+} // namespace
+
+#ifdef _WIN32
+int wmain(int argc, wchar_t** argv) {
+    return Run(std::vector<std::wstring>(argv + 1, argv + argc));
+}
+#else
+int main(int argc, char** argv) {
+    return Run(std::vector<std::string>(argv + 1, argv + argc));
+}
+#endif

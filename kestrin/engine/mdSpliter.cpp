@@ -1,0 +1,393 @@
+#include "mdSpliter.h"
+
+#include "FileAccess.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace mdSpliter {
+
+namespace {
+
+using kestrin::Char;
+using kestrin::files::Reader;
+
+constexpr Char kSeparator = std::filesystem::path::preferred_separator;
+constexpr std::string_view kArrow = " => ";
+
+// Every marker phrase begins with this, so one pass finds the candidates of all four.
+constexpr std::string_view kMarkerStem = "Microsoft ";
+struct MarkerPhrase {
+    std::string_view text;
+    bool word;
+};
+constexpr MarkerPhrase kMarkers[] = {
+    {"Microsoft Word", true},
+    {"Microsoft Office Word Document", true},
+    {"Microsoft Excel", false},
+    {"Microsoft Office Excel", false},
+};
+constexpr std::size_t kLongestMarker = 30;
+
+constexpr std::string_view kTestExtensions[] = {".xls", ".doc", ".dot", ".msi", ".wiz",
+                                                ".ppt", ".mst", ".rpt", ".xla"};
+constexpr std::string_view kCutterExtensions[] = {".mst", ".ppt", ".wiz", ".msi",
+                                                  ".dot", ".xls", ".doc"};
+
+struct ToneTable {
+    unsigned frequencies[4];
+    int count;
+};
+constexpr ToneTable kFoundTones = {{1500, 1600, 1700, 1800}, 4};
+constexpr ToneTable kDoneTones = {{2000, 2500, 2000}, 3};
+constexpr unsigned kToneMilliseconds = 30;
+
+// Reads go in pieces of this size, so that a find near the start stops early and memory
+// stays the same whatever the file's size.
+constexpr std::size_t kChunk = 256 * 1024;
+
+Text Widen(std::string_view ascii) {
+    return Text(ascii.begin(), ascii.end());
+}
+
+// Names are compared with ASCII letters folded only: other characters stay as they are.
+Char FoldAscii(Char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<Char>(c - 'A' + 'a') : c;
+}
+
+bool EndsWithNoCase(const Text& text, std::string_view suffix) {
+    if (text.size() < suffix.size()) {
+        return false;
+    }
+    const std::size_t start = text.size() - suffix.size();
+    for (std::size_t i = 0; i < suffix.size(); ++i) {
+        if (FoldAscii(text[start + i]) != FoldAscii(static_cast<Char>(suffix[i]))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+template <std::size_t N> bool EndsWithAnyOf(const Text& text, const std::string_view (&list)[N]) {
+    return std::any_of(std::begin(list), std::end(list),
+                       [&](std::string_view ext) { return EndsWithNoCase(text, ext); });
+}
+
+const char* Find(const char* begin, const char* end, std::string_view needle) {
+    if (end - begin < static_cast<std::ptrdiff_t>(needle.size())) {
+        return nullptr;
+    }
+#ifdef _WIN32
+    // No memmem in the Windows C library: memchr for the first byte, then compare.
+    const char* last = end - needle.size();
+    for (const char* at = begin; at <= last; ++at) {
+        at = static_cast<const char*>(
+            std::memchr(at, needle[0], static_cast<std::size_t>(last - at) + 1));
+        if (at == nullptr) {
+            return nullptr;
+        }
+        if (std::memcmp(at, needle.data(), needle.size()) == 0) {
+            return at;
+        }
+    }
+    return nullptr;
+#else
+    return static_cast<const char*>(
+        memmem(begin, static_cast<std::size_t>(end - begin), needle.data(), needle.size()));
+#endif
+}
+
+std::string_view SignatureText() {
+    return {reinterpret_cast<const char*>(DocumentSignature.data()), DocumentSignature.size()};
+}
+
+// Which kinds of marker a text holds.
+struct Markers {
+    bool word = false;
+    bool excel = false;
+    bool Any() const { return word || excel; }
+};
+
+void AddMarkersAt(const char* at, const char* end, Markers& found) {
+    for (const MarkerPhrase& phrase : kMarkers) {
+        if (end - at >= static_cast<std::ptrdiff_t>(phrase.text.size()) &&
+            std::memcmp(at, phrase.text.data(), phrase.text.size()) == 0) {
+            (phrase.word ? found.word : found.excel) = true;
+        }
+    }
+}
+
+Markers MarkersIn(const char* begin, const char* end) {
+    Markers found;
+    for (const char* at = Find(begin, end, kMarkerStem); at != nullptr && !found.word;
+         at = Find(at + 1, end, kMarkerStem)) {
+        AddMarkersAt(at, end, found);
+    }
+    return found;
+}
+
+// The file's bytes seen through one reusable buffer.
+class Scanner {
+public:
+    explicit Scanner(Reader& file) : file_(file), buffer_(new char[kChunk]) {}
+
+    bool Prefix(std::string_view expected, std::uint64_t offset) {
+        char head[32];
+        return file_.ReadAt(offset, head, expected.size()) == expected.size() &&
+               std::memcmp(head, expected.data(), expected.size()) == 0;
+    }
+
+    // 1-based position of the first signature lying wholly within [offset, offset+length),
+    // counted from `offset`; 0 when there is none.
+    std::uint64_t FindSignature(std::uint64_t offset, std::uint64_t length) {
+        return FindIn(offset, length, SignatureText());
+    }
+
+    // The markers in the text of up to `length` bytes from `offset`. With `stopAtAny`
+    // the search ends at the first marker of either kind; otherwise it goes on until a
+    // Word marker is seen, since Word wins over Excel.
+    Markers MarkersAt(std::uint64_t offset, std::uint64_t length, bool stopAtAny) {
+        Markers found;
+        const std::uint64_t end = std::min(offset + length, file_.Size());
+        std::uint64_t at = offset;
+        while (at < end) {
+            const std::size_t want =
+                static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, end - at));
+            const std::size_t got = file_.ReadAt(at, buffer_.get(), want);
+            if (got == 0) {
+                break;
+            }
+            const char* begin = buffer_.get();
+            const char* stop = begin + got;
+            for (const char* hit = Find(begin, stop, kMarkerStem); hit != nullptr;
+                 hit = Find(hit + 1, stop, kMarkerStem)) {
+                AddMarkersAt(hit, stop, found);
+                if (found.word || (stopAtAny && found.excel)) {
+                    return found;
+                }
+            }
+            if (got < want || at + got >= end) {
+                break;
+            }
+            // Overlap so that a phrase cut by the chunk border is seen whole next time.
+            at += got - (kLongestMarker - 1);
+        }
+        return found;
+    }
+
+    char* Buffer() { return buffer_.get(); }
+
+private:
+    std::uint64_t FindIn(std::uint64_t offset, std::uint64_t length, std::string_view needle) {
+        const std::uint64_t end = std::min(offset + length, file_.Size());
+        std::uint64_t at = offset;
+        while (at + needle.size() <= end) {
+            const std::size_t want =
+                static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, end - at));
+            const std::size_t got = file_.ReadAt(at, buffer_.get(), want);
+            if (got < needle.size()) {
+                return 0;
+            }
+            if (const char* hit = Find(buffer_.get(), buffer_.get() + got, needle)) {
+                return at + static_cast<std::uint64_t>(hit - buffer_.get()) - offset + 1;
+            }
+            if (got < want) {
+                return 0;
+            }
+            at += got - (needle.size() - 1);
+        }
+        return 0;
+    }
+
+    Reader& file_;
+    std::unique_ptr<char[]> buffer_;
+};
+
+Text NamePart(const Text& path) {
+    return path.substr(GetFolderPart(path).size());
+}
+
+Text RowFor(const Text& path, const Text& newName) {
+    return path + Widen(kArrow) + newName;
+}
+
+void Announce(const Text& path, const Text& newName, ScanListener& listener) {
+    BeepFound(listener);
+    listener.DocumentFixed(RowFor(path, NamePart(newName)));
+}
+
+// Writes the bytes from `offset` to the end of the file as the new file `target`, whole or
+// not at all.
+bool WriteDocument(Reader& file, std::uint64_t offset, const Text& target, char* buffer) {
+    kestrin::files::NewFile out;
+    if (!out.Create(GetFolderPart(target))) {
+        return false;
+    }
+    for (std::uint64_t at = offset;;) {
+        const std::size_t got = file.ReadAt(at, buffer, kChunk);
+        if (got == 0) {
+            break;
+        }
+        if (!out.Write(buffer, got)) {
+            return false;
+        }
+        at += got;
+    }
+    return out.Commit(target);
+}
+
+bool CutOpened(const Text& path, Reader& file, ScanListener& listener) {
+    const std::uint64_t size = file.Size();
+    Scanner scan(file);
+    const bool executable = size >= 2 && scan.Prefix("MZ", 0);
+    const std::uint64_t textLength = std::min(size, kLongestText);
+
+    if (EndsWithAnyOf(path, kCutterExtensions) || EndsWithNoCase(path, ".virus")) {
+        return false;
+    }
+    const std::uint64_t position = scan.FindSignature(0, textLength);
+    if (position == 0) {
+        return false;
+    }
+
+    if (position > 1) {
+        if (!executable) {
+            return false;
+        }
+        const Markers found = scan.MarkersAt(position - 1, textLength, false);
+        if (!found.Any()) {
+            return false;
+        }
+        const Text target = path + Widen(found.word ? ".doc" : ".xls");
+        if (kestrin::files::NameTaken(target)) {
+            return false;
+        }
+        if (listener.DryRun()) {
+            Announce(path, target, listener);
+            return true;
+        }
+        if (!WriteDocument(file, position - 1, target, scan.Buffer())) {
+            return false;
+        }
+        Announce(path, target, listener);
+        kestrin::files::RenameNoReplace(path, path + Widen(".VIRUS"));
+        listener.DoEvents();
+        return true;
+    }
+
+    const Markers found = scan.MarkersAt(0, textLength, false);
+    if (!found.Any()) {
+        return false;
+    }
+    const Text target = path + Widen(found.word ? ".doc" : ".xls");
+    if (kestrin::files::NameTaken(target)) {
+        return false;
+    }
+    // Renamed before it is listed: a row always names a file that exists.
+    if (!listener.DryRun() && !kestrin::files::RenameNoReplace(path, target)) {
+        return false;
+    }
+    Announce(path, target, listener);
+    return true;
+}
+
+void Play(const ToneTable& tones, ScanListener& listener) {
+    for (int i = 0; i < tones.count; ++i) {
+        listener.Beep(tones.frequencies[i], kToneMilliseconds);
+    }
+}
+
+} // namespace
+
+bool HasWordMarker(std::string_view text) {
+    return MarkersIn(text.data(), text.data() + text.size()).word;
+}
+
+bool HasExcelMarker(std::string_view text) {
+    const char* end = text.data() + text.size();
+    for (const char* at = Find(text.data(), end, kMarkerStem); at != nullptr;
+         at = Find(at + 1, end, kMarkerStem)) {
+        Markers found;
+        AddMarkersAt(at, end, found);
+        if (found.excel) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::uint8_t CheckInfectedFile(const Text& path, ScanListener& listener) {
+    Reader file;
+    if (!file.Open(std::filesystem::path(path))) {
+        return 0;
+    }
+    const std::uint64_t size = file.Size();
+    if (size < kWindowMargin + kShortestWindow) {
+        return 0; // no window at all
+    }
+    std::uint64_t window = size - kWindowMargin;
+    if (window > kLongestText) {
+        window = kWindowCap;
+    }
+    if (EndsWithNoCase(path, ".VIRUS") || EndsWithNoCase(path, ".MSI")) {
+        return 0;
+    }
+    Scanner scan(file);
+    const bool executable = scan.Prefix("MZ", 0);
+    const bool listedExtension = EndsWithAnyOf(path, kTestExtensions);
+    const std::uint64_t textLength = std::min(size, kLongestText);
+
+    std::uint64_t position = 0;
+    if (executable) {
+        position = scan.FindSignature(kWindowStart - 1, window);
+    } else if (!listedExtension && window >= DocumentSignature.size() &&
+               scan.Prefix(SignatureText(), kWindowStart - 1)) {
+        // Without "MZ" only a signature at the window's first byte can lead anywhere.
+        position = 1;
+    }
+    if (position == 0 || (position == 1 && listedExtension)) {
+        return 0;
+    }
+    // The marker text starts at the window-relative position, used as a file position.
+    if (!scan.MarkersAt(position - 1, textLength, true).Any()) {
+        return 0;
+    }
+    CutOpened(path, file, listener);
+    return position > 1 ? 1 : 2;
+}
+
+bool CutDocument(const Text& path, ScanListener& listener) {
+    Reader file;
+    if (!file.Open(std::filesystem::path(path))) {
+        return false;
+    }
+    return CutOpened(path, file, listener);
+}
+
+Text GetFolderPart(const Text& text) {
+    const std::size_t last = text.rfind(kSeparator);
+    return last == Text::npos ? Text() : text.substr(0, last + 1);
+}
+
+std::optional<Text> GetFixedName(const Text& row) {
+    const Text arrow = Widen(kArrow);
+    const std::size_t first = row.find(arrow);
+    if (first == Text::npos) {
+        return std::nullopt;
+    }
+    const std::size_t start = first + arrow.size();
+    const std::size_t next = row.find(arrow, start);
+    return row.substr(start, next == Text::npos ? Text::npos : next - start);
+}
+
+void BeepFound(ScanListener& listener) {
+    Play(kFoundTones, listener);
+}
+void BeepDone(ScanListener& listener) {
+    Play(kDoneTones, listener);
+}
+
+} // namespace mdSpliter
