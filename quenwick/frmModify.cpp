@@ -1,0 +1,61 @@
+#include "frmModify.h"
+
+#include "Ids.h"
+#include "mdlForm.h"
+#include "mdlStartup.h"
+#include "win/ListView.h"
+#include "win/Ui.h"
+
+namespace {
+
+using win::ControlKind;
+
+const win::ControlSpec kLayout[] = {
+    {ControlKind::Label, ids::lblDisplayName, 0, 120, 165, 735, 255, "Name"},
+    {ControlKind::TextBox, ids::txtDisplayName, 0, 900, 120, 3540, 315, nullptr},
+    {ControlKind::Label, ids::lblPath, 0, 120, 585, 735, 255, "Data"},
+    {ControlKind::TextBox, ids::txtPath, 0, 900, 540, 3540, 315, nullptr},
+    {ControlKind::Button, ids::cmdOK, 0, 1920, 1305, 1215, 375, "OK", BS_DEFPUSHBUTTON},
+    {ControlKind::Button, ids::cmdCancel, 0, 3225, 1305, 1215, 375, "Cancel"},
+};
+
+} // namespace
+
+frmModify::frmModify(HWND lvwStartUp, std::string currentLocation, std::function<void()> refreshReg)
+    : ModalForm("Modify", 4560, 1815, kLayout), lvwStartUp_(lvwStartUp),
+      currentLocation_(std::move(currentLocation)), refreshReg_(std::move(refreshReg)) {}
+
+void frmModify::Form_Activate() {
+    mdlForm::SetAlwaysOnTop(Hwnd(), 1);
+    const int row = win::lv::SelectedRow(lvwStartUp_);
+    if (row < 0) {
+        return;
+    }
+    win::SetText(Control(ids::txtDisplayName), win::lv::Text(lvwStartUp_, row, 0));
+    oldDisplayName_ = win::GetText(Control(ids::txtDisplayName));
+    win::SetText(Control(ids::txtPath), win::lv::Text(lvwStartUp_, row, 1));
+}
+
+void frmModify::cmdOK_Click() {
+    if (win::GetText(Control(ids::txtDisplayName)).empty()) {
+        win::MsgBox(Hwnd(), "Please type the display name for Startup Item name.", "Warning",
+                    MB_OK | MB_ICONWARNING);
+        SetFocus(Control(ids::txtDisplayName));
+        return;
+    }
+    if (win::GetText(Control(ids::txtPath)).empty()) {
+        win::MsgBox(Hwnd(), "Please type value data for execution command.", "Warning",
+                    MB_OK | MB_ICONWARNING);
+        return;
+    }
+    SaveModifiedEntry();
+    refreshReg_();
+    Unload();
+}
+
+// The new value is written before the old name goes, so a refused write loses nothing.
+void frmModify::SaveModifiedEntry() {
+    mdlStartup::ModifyEntry(currentLocation_, oldDisplayName_,
+                            win::GetText(Control(ids::txtDisplayName)),
+                            win::GetText(Control(ids::txtPath)));
+}

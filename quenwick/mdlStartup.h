@@ -1,0 +1,61 @@
+// The autostart locations and what Quenwick reads and changes in them. No window here:
+// the main window and the dialogs show what these routines give.
+#pragma once
+
+#include <windows.h>
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace mdlStartup {
+
+enum class Mode { Beginner, Expert };
+
+struct Location {
+    Mode mode;
+    const char* comboText; // what the mode's combo shows
+    const char* name;      // what CurrentLocation holds
+    HKEY root;
+    const char* keyPath;
+};
+
+// The eight locations: the two beginner rows, then the six expert rows, each in combo order.
+std::span<const Location> Locations();
+
+// The combo entries of one mode, in order.
+std::vector<std::string> ComboEntries(Mode mode);
+
+// Index of `location` among its mode's combo entries.
+int ComboIndex(const Location& location);
+
+// Looks a location up by name among one mode's rows, by name among all rows (the
+// changes work on whatever the last listing showed), or by a mode's combo text.
+const Location* FindLocation(Mode mode, std::string_view name);
+const Location* FindLocation(std::string_view name);
+const Location* FindComboEntry(Mode mode, std::string_view comboText);
+
+// Writes go to the key path with a trailing backslash; deletions to the path without.
+std::string WritePath(const Location& location);
+
+struct Entry {
+    std::string name;
+    std::string command;
+    std::string location; // the program file the command starts, or empty
+};
+
+// The values of the location's key in Windows' order; empty when the key is missing.
+std::vector<Entry> ListEntries(const Location& location);
+
+// The changes of Add, Modify and Delete on the key of the location named `location`.
+// They return the registry's result code, ERROR_NOT_FOUND for an unknown location.
+LONG SaveEntry(std::string_view location, const std::string& name, const std::string& command);
+LONG RemoveEntry(std::string_view location, const std::string& name);
+
+// Writes `command` under `newName`, and only once that write succeeded and the name
+// changed, removes `oldName`: a refused write leaves the old entry as it was.
+LONG ModifyEntry(std::string_view location, const std::string& oldName, const std::string& newName,
+                 const std::string& command);
+
+} // namespace mdlStartup
