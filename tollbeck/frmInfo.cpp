@@ -1,0 +1,143 @@
+#include "frmInfo.h"
+
+#include "Ids.h"
+#include "mdlForm.h"
+#include "win/Layout.h"
+#include "win/Ui.h"
+
+#include <commctrl.h>
+#include <uxtheme.h>
+
+#include <array>
+
+namespace {
+
+using win::ControlKind;
+
+// Client area in twips.
+constexpr int kWidth = 4200;
+constexpr int kHeight = 1080;
+
+// Starts the animation once the window is up, also when no activation arrives.
+constexpr UINT kAnimate = WM_APP + 1;
+
+const win::ControlSpec kLayout[] = {
+    {ControlKind::ProgressBar, Ids::prgInfo, 0, 120, 180, 3960, 300, nullptr},
+    {ControlKind::Label, Ids::lblM0, 0, 120, 660, 3960, 255, "Please Wait", SS_CENTER},
+};
+
+} // namespace
+
+void frmInfo::ShowModal(HWND mainWindow, const std::string& caption, Owner owner) {
+    frmInfo info;
+    HWND ownerWindow = owner == Owner::MainWindow ? mainWindow : nullptr;
+    if (!info.Create(ownerWindow, caption)) {
+        return;
+    }
+    // Without an owner it is still modal to the program: the main window waits.
+    const bool disableMain =
+        ownerWindow == nullptr && mainWindow != nullptr && IsWindowEnabled(mainWindow) != FALSE;
+    if (disableMain) {
+        EnableWindow(mainWindow, FALSE);
+    }
+    PostMessageW(info.Hwnd(), kAnimate, 0, 0);
+    win::RunModal(info.Hwnd(), ownerWindow);
+    if (disableMain) {
+        EnableWindow(mainWindow, TRUE);
+        SetActiveWindow(mainWindow);
+    }
+}
+
+bool frmInfo::Create(HWND owner, const std::string& caption) {
+    background_.Reset(CreateSolidBrush(RGB(255, 255, 255)));
+    const int dpi = win::WindowDpi(owner);
+    RECT frame{0, 0, win::TwipsToPixels(kWidth, dpi), win::TwipsToPixels(kHeight, dpi)};
+    const DWORD style = WS_POPUP | WS_CAPTION | WS_CLIPCHILDREN; // no control box
+    AdjustWindowRectEx(&frame, style, FALSE, WS_EX_DLGMODALFRAME);
+    RECT work{};
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    const int w = frame.right - frame.left;
+    const int h = frame.bottom - frame.top;
+    const int x = work.left + (work.right - work.left - w) / 2;
+    const int y = work.top + (work.bottom - work.top - h) / 2;
+    const win::WindowClassSpec cls{L"TollbeckInfo", background_.Get(), 1, 0};
+    if (!CreateWindowAt(cls, caption.c_str(), style, WS_EX_DLGMODALFRAME, RECT{x, y, x + w, y + h},
+                        owner)) {
+        return false;
+    }
+    Form_Load();
+    return true;
+}
+
+void frmInfo::Form_Load() {
+    font_.Reset(win::CreatePointFont("Tahoma", 8.25, false, win::WindowDpi(Hwnd())));
+    SendMessageW(Hwnd(), WM_SETFONT, reinterpret_cast<WPARAM>(font_.Get()), FALSE);
+    const std::array<HFONT, 1> fonts{font_.Get()};
+    win::CreateControls(Hwnd(), kLayout, fonts);
+    HWND bar = win::FindControl(Hwnd(), Ids::prgInfo);
+    // A themed bar ignores its colour; this one is drawn plain so the colour shows.
+    SetWindowTheme(bar, L" ", L" ");
+    SendMessageA(bar, PBM_SETRANGE32, 0, 100);
+    SendMessageA(bar, PBM_SETBARCOLOR, 0, kBarColor);
+    SendMessageA(bar, PBM_SETBKCOLOR, 0, RGB(255, 255, 255));
+}
+
+void frmInfo::Form_Activate() {
+    if (animated_) {
+        return;
+    }
+    animated_ = true;
+    labelColor_ = kBarColor;
+    InvalidateRect(win::FindControl(Hwnd(), Ids::lblM0), nullptr, TRUE);
+    mdlForm::SetAlwaysOnTop(Hwnd(), 1);
+    busyPointer_ = true;
+    SetCursor(LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_APPSTARTING)));
+
+    HWND bar = win::FindControl(Hwnd(), Ids::prgInfo);
+    for (int v = 0; v < 100;) {
+        if (!win::DoEvents()) {
+            break; // the program is ending; nothing is left to wait for
+        }
+        v += 2;
+        SendMessageA(bar, PBM_SETPOS, v, 0);
+        UpdateWindow(bar);
+        Sleep(1);
+    }
+    Sleep(100);
+
+    busyPointer_ = false;
+    SetCursor(LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW)));
+    DestroyWindow(Hwnd());
+}
+
+LRESULT frmInfo::Form_CtlColor(HDC dc, HWND control) {
+    if (GetDlgCtrlID(control) == Ids::lblM0) {
+        SetTextColor(dc, labelColor_);
+    }
+    SetBkMode(dc, TRANSPARENT);
+    return reinterpret_cast<LRESULT>(background_.Get());
+}
+
+LRESULT frmInfo::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
+    switch (msg) {
+    case WM_ACTIVATE:
+        if (LOWORD(wp) != WA_INACTIVE && !animated_) {
+            PostMessageW(Hwnd(), kAnimate, 0, 0);
+        }
+        return Default(msg, wp, lp);
+    case kAnimate:
+        Form_Activate();
+        return 0;
+    case WM_SETCURSOR:
+        // The hourglass over the whole window; arrow-and-hourglass while it animates.
+        SetCursor(LoadCursorA(nullptr,
+                              reinterpret_cast<LPCSTR>(busyPointer_ ? IDC_APPSTARTING : IDC_WAIT)));
+        return TRUE;
+    case WM_CTLCOLORSTATIC:
+        return Form_CtlColor(reinterpret_cast<HDC>(wp), reinterpret_cast<HWND>(lp));
+    case WM_CLOSE:
+        return 0; // no control box: it closes only by itself
+    default:
+        return Default(msg, wp, lp);
+    }
+}

@@ -1,0 +1,282 @@
+#include "frmMain.h"
+
+#include "Ids.h"
+#include "Startup.h"
+#include "frmAbout.h"
+#include "frmInfo.h"
+#include "mdlForm.h"
+#include "mdlRepair.h"
+#include "mdlTweaks.h"
+#include "win/Layout.h"
+#include "win/ListView.h"
+#include "win/Ui.h"
+
+#include <commctrl.h>
+
+#include <array>
+#include <vector>
+
+namespace {
+
+using win::ControlKind;
+using namespace Ids;
+
+// Client area in twips.
+constexpr int kWidth = 8055;
+constexpr int kHeight = 6345;
+
+constexpr int kButtonW = 1455;
+constexpr int kButtonH = 375;
+
+const std::array<const char*, 4> kTabs = {"Optimizer", "WIN.INI", "SYSTEM.INI", "Tools"};
+
+// The captions of the "Jump To" buttons, cmdJump(0) to cmdJump(10).
+const std::array<const char*, 11> kJumpCaptions = {
+    "Clean Manager",   "Console Window",  "Control Panel",    "Disk Defragmenter",
+    "Registry Editor", "Security Center", "System Config",    "System Info",
+    "System Restore",  "Task Manager",    "Windows Explorer",
+};
+
+std::vector<win::ControlSpec> Layout() {
+    constexpr DWORD disabled = WS_DISABLED;
+    std::vector<win::ControlSpec> specs = {
+        {ControlKind::TabStrip, tabOptimizer, 0, 120, 120, 7815, 6135, nullptr},
+        {ControlKind::Panel, picOptimizer, 0, 240, 600, 7575, 5535, nullptr},
+        {ControlKind::Panel, picWin, 0, 240, 600, 7575, 5535, nullptr, 0, 0, 0, true},
+        {ControlKind::Panel, picSys, 0, 240, 600, 7575, 5535, nullptr, 0, 0, 0, true},
+        {ControlKind::Panel, picTools, 0, 240, 600, 7575, 5535, nullptr, 0, 0, 0, true},
+
+        {ControlKind::Frame, fraEmpty0, picOptimizer, 0, 0, 4815, 4695, "Windows Optimizer",
+         disabled},
+        {ControlKind::Frame, fraEmpty2, picOptimizer, 0, 4800, 4815, 735, "Washer", disabled},
+        {ControlKind::Frame, fraEmpty1, picOptimizer, 4920, 0, 2655, 5535, "Jump To", disabled},
+        {ControlKind::ListView, lvwSysOpt, picOptimizer, 120, 240, 4575, 3855, nullptr,
+         LVS_NOSORTHEADER},
+        {ControlKind::Button, cmdCheck, picOptimizer, 120, 4200, kButtonW, kButtonH, "Check All"},
+        {ControlKind::Button, cmdUncheck, picOptimizer, 1680, 4200, kButtonW, kButtonH,
+         "Clear All"},
+        {ControlKind::Button, cmdApply, picOptimizer, 3240, 4200, kButtonW, kButtonH, "Apply"},
+        {ControlKind::Button, cmdFixReg, picOptimizer, 120, 5040, kButtonW, kButtonH,
+         "Fix Registry"},
+        {ControlKind::Button, cmdRecycle, picOptimizer, 1680, 5040, kButtonW, kButtonH,
+         "Recycle Bin"},
+        {ControlKind::Button, cmdWash, picOptimizer, 3240, 5040, kButtonW, kButtonH, "Junk File"},
+
+        {ControlKind::MultiText, txtWin, picWin, 0, 0, 7575, 5055, nullptr, ES_READONLY},
+        {ControlKind::Button, cmdEditWin, picWin, 4560, 5160, kButtonW, kButtonH, "Edit"},
+        {ControlKind::Button, cmdSaveWin, picWin, 6120, 5160, kButtonW, kButtonH, "Save", disabled},
+        {ControlKind::Label, lblStatusWin, picWin, 0, 5280, 2055, 255, "Status: Locked"},
+
+        {ControlKind::MultiText, txtSys, picSys, 0, 0, 7575, 5055, nullptr, ES_READONLY},
+        {ControlKind::Button, cmdEditSys, picSys, 4560, 5160, kButtonW, kButtonH, "Edit"},
+        {ControlKind::Button, cmdSaveSys, picSys, 6120, 5160, kButtonW, kButtonH, "Save", disabled},
+        {ControlKind::Label, lblStatusSys, picSys, 0, 5280, 2055, 255, "Status: Locked"},
+
+        {ControlKind::ListView, lvwTools, picTools, 0, 0, 7575, 4215, nullptr, LVS_NOSORTHEADER},
+        {ControlKind::Label, Label1, picTools, 0, 4560, 0, 0, "Selected Command:"},
+        {ControlKind::TextBox, txtCommand, picTools, 1560, 4530, 6015, 320, nullptr, ES_READONLY},
+        {ControlKind::CheckBox, chkAdvanced, picTools, 1560, 5040, 1935, 255, "Advanced Options", 0,
+         0, 0, true},
+        {ControlKind::Button, cmdLaunch, picTools, 6120, 5160, kButtonW, kButtonH, "Launch"},
+    };
+    for (int index = 0; index < static_cast<int>(kJumpCaptions.size()); ++index) {
+        specs.push_back({ControlKind::Button, cmdJump(index), picOptimizer, 5040, 240 + 480 * index,
+                         2415, kButtonH, kJumpCaptions[index]});
+    }
+    return specs;
+}
+
+HMENU BuildMenu() {
+    HMENU bar = CreateMenu();
+    HMENU file = CreatePopupMenu();
+    AppendMenuA(file, MF_STRING, mnuExit, "E&xit");
+    AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(file), "&File");
+    HMENU help = CreatePopupMenu();
+    AppendMenuA(help, MF_STRING, mnuAbout, "&About");
+    AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(help), "&Help");
+    return bar;
+}
+
+} // namespace
+
+bool frmMain::Load() {
+    const int dpi = win::WindowDpi(nullptr);
+    const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+    RECT frame{0, 0, win::TwipsToPixels(kWidth, dpi), win::TwipsToPixels(kHeight, dpi)};
+    AdjustWindowRectEx(&frame, style, TRUE, WS_EX_CONTROLPARENT);
+    RECT work{};
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    const int w = frame.right - frame.left;
+    const int h = frame.bottom - frame.top;
+    const int x = work.left + (work.right - work.left - w) / 2;
+    const int y = work.top + (work.bottom - work.top - h) / 2;
+    if (!CreateWindowAt({L"TollbeckMain"}, "Tollbeck", style, WS_EX_CONTROLPARENT,
+                        RECT{x, y, x + w, y + h}, nullptr, BuildMenu())) {
+        return false;
+    }
+    Form_Load();
+    return true;
+}
+
+void frmMain::Show() {
+    ShowWindow(Hwnd(), SW_SHOW);
+    UpdateWindow(Hwnd());
+}
+
+HWND frmMain::Find(int id) const {
+    return win::FindControl(Hwnd(), id);
+}
+
+void frmMain::Form_Load() {
+    font_.Reset(win::CreatePointFont("Tahoma", 8.25, false, win::WindowDpi(Hwnd())));
+    SendMessageW(Hwnd(), WM_SETFONT, reinterpret_cast<WPARAM>(font_.Get()), FALSE);
+    const std::vector<win::ControlSpec> layout = Layout();
+    const std::array<HFONT, 1> fonts{font_.Get()};
+    win::CreateControls(Hwnd(), layout, fonts);
+
+    tabOptimizer = Find(Ids::tabOptimizer);
+    picOptimizer = Find(Ids::picOptimizer);
+    picWin = Find(Ids::picWin);
+    picSys = Find(Ids::picSys);
+    picTools = Find(Ids::picTools);
+    lvwSysOpt = Find(Ids::lvwSysOpt);
+    lvwTools = Find(Ids::lvwTools);
+    txtCommand = Find(Ids::txtCommand);
+    chkAdvanced = Find(Ids::chkAdvanced);
+
+    for (int index = 0; index < static_cast<int>(kTabs.size()); ++index) {
+        TCITEMA item{};
+        item.mask = TCIF_TEXT;
+        item.pszText = const_cast<char*>(kTabs[static_cast<size_t>(index)]);
+        SendMessageA(tabOptimizer, TCM_INSERTITEMA, index, reinterpret_cast<LPARAM>(&item));
+    }
+    // The panels lie over the tab strip's page.
+    SetWindowPos(tabOptimizer, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    // A frame does not paint its inside, so the panel under the frames must not leave
+    // the frames' area out when it paints its background.
+    SetWindowLongPtrA(picOptimizer, GWL_STYLE,
+                      GetWindowLongPtrA(picOptimizer, GWL_STYLE) & ~WS_CLIPCHILDREN);
+
+    win::lv::SetExtendedStyle(lvwSysOpt, LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT);
+    win::lv::AddColumn(lvwSysOpt, "Optimizer", 100);
+
+    win::lv::SetExtendedStyle(lvwTools, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
+    win::lv::AddColumn(lvwTools, "Tool Name", 100);
+    win::lv::AddColumn(lvwTools, "Description", 300);
+    for (HWND text : {Find(Ids::txtWin), Find(Ids::txtSys)}) {
+        SendMessageA(text, EM_SETLIMITTEXT, 0, 0); // INI files may exceed the default limit
+    }
+
+    mdlForm::SetAlwaysOnTop(Hwnd(), 1);
+    DriveRoot = mdlForm::GetSpecialDirectory("windows").substr(0, 3);
+    AdvancedIpConfig = false;
+}
+
+void frmMain::tabOptimizer_Click() {
+    for (HWND panel : {picTools, picOptimizer, picWin, picSys}) {
+        ShowWindow(panel, SW_HIDE);
+    }
+    switch (TabCtrl_GetCurSel(tabOptimizer) + 1) {
+    case 1:
+        ShowWindow(picOptimizer, SW_SHOW);
+        mdlMain::FillTweakList(lvwSysOpt);
+        mdlMain::ReadTweakStates(lvwSysOpt);
+        break;
+    case 2:
+        ShowWindow(picWin, SW_SHOW);
+        break;
+    case 3:
+        ShowWindow(picSys, SW_SHOW);
+        break;
+    case 4:
+        ShowWindow(picTools, SW_SHOW);
+        SetFocus(lvwTools);
+        break;
+    default:
+        break;
+    }
+}
+
+void frmMain::cmdCheck_Click() {
+    for (int row = 0; row < win::lv::RowCount(lvwSysOpt); ++row) {
+        win::lv::SetChecked(lvwSysOpt, row, true);
+    }
+}
+
+void frmMain::cmdUncheck_Click() {
+    for (int row = 0; row < win::lv::RowCount(lvwSysOpt); ++row) {
+        win::lv::SetChecked(lvwSysOpt, row, false);
+    }
+}
+
+void frmMain::cmdApply_Click() {
+    frmInfo::ShowModal(Hwnd(), "Applying Optimizer", frmInfo::Owner::MainWindow);
+    std::vector<bool> ticked;
+    for (int row = 0; row < win::lv::RowCount(lvwSysOpt); ++row) {
+        ticked.push_back(win::lv::Checked(lvwSysOpt, row));
+    }
+    mdlTweaks::ApplyAll(ticked);
+}
+
+void frmMain::cmdFixReg_Click() {
+    frmInfo::ShowModal(Hwnd(), "Fix Registry Editor", frmInfo::Owner::MainWindow);
+    mdlRepair::FixRegistry();
+}
+
+void frmMain::mnuExit_Click() {
+    DestroyWindow(Hwnd());
+}
+
+void frmMain::mnuAbout_Click() {
+    frmAbout::ShowModal(Hwnd(), {"Tollbeck", "Version: 1.0.9", frmAbout::TopmostWhen::Activated});
+}
+
+void frmMain::OnCommand(int id, int code) {
+    if (code != BN_CLICKED && code != 0 /* menu */) {
+        return;
+    }
+    switch (id) {
+    case Ids::cmdCheck:
+        cmdCheck_Click();
+        break;
+    case Ids::cmdUncheck:
+        cmdUncheck_Click();
+        break;
+    case Ids::cmdApply:
+        cmdApply_Click();
+        break;
+    case Ids::cmdFixReg:
+        cmdFixReg_Click();
+        break;
+    case Ids::mnuExit:
+        mnuExit_Click();
+        break;
+    case Ids::mnuAbout:
+        mnuAbout_Click();
+        break;
+    default:
+        break;
+    }
+}
+
+LRESULT frmMain::OnNotify(const NMHDR& header) {
+    if (header.hwndFrom == tabOptimizer && header.code == TCN_SELCHANGE) {
+        tabOptimizer_Click();
+    }
+    return 0;
+}
+
+LRESULT frmMain::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
+    switch (msg) {
+    case WM_COMMAND:
+        OnCommand(LOWORD(wp), HIWORD(wp));
+        return 0;
+    case WM_NOTIFY:
+        return OnNotify(*reinterpret_cast<const NMHDR*>(lp));
+    case WM_DESTROY:
+        PostQuitMessage(0);
+        return 0;
+    default:
+        return Default(msg, wp, lp);
+    }
+}

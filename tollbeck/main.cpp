@@ -1,0 +1,5 @@
+#include "Startup.h"
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+    return mdlMain::Run();
+}
