@@ -73,6 +73,12 @@ std::size_t Reader::ReadAt(std::uint64_t offset, char* buffer, std::size_t count
     return static_cast<std::size_t>(stream_.gcount());
 }
 
+void Reader::Close() {
+    if (stream_.is_open()) {
+        stream_.close();
+    }
+}
+
 NewFile::~NewFile() {
     Discard();
 }
@@ -135,8 +141,13 @@ bool RenameNoReplace(const Text& from, const Text& to) {
 #else
 
 Reader::~Reader() {
+    Close();
+}
+
+void Reader::Close() {
     if (fd_ >= 0) {
         ::close(fd_);
+        fd_ = -1;
     }
 }
 

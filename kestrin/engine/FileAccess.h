@@ -25,6 +25,8 @@ public:
     std::uint64_t Size() const { return size_; }
     // Reads up to `count` bytes at `offset`; fewer at the end of the file, 0 on error.
     std::size_t ReadAt(std::uint64_t offset, char* buffer, std::size_t count);
+    // Windows refuses to rename a file that is open; close it first.
+    void Close();
 
 private:
 #ifdef _WIN32

@@ -272,6 +272,7 @@ bool CutOpened(const Text& path, Reader& file, ScanListener& listener) {
         if (!WriteDocument(file, position - 1, target, scan.Buffer())) {
             return false;
         }
+        file.Close();
         Announce(path, target, listener);
         kestrin::files::RenameNoReplace(path, path + Widen(".VIRUS"));
         listener.DoEvents();
@@ -287,6 +288,7 @@ bool CutOpened(const Text& path, Reader& file, ScanListener& listener) {
         return false;
     }
     // Renamed before it is listed: a row always names a file that exists.
+    file.Close();
     if (!listener.DryRun() && !kestrin::files::RenameNoReplace(path, target)) {
         return false;
     }

@@ -1,0 +1,170 @@
+// kestrin-scan as a Windows console program: repairs a generated tree under Wine, names
+// outside the code page included, and never replaces what exists.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kSig("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 24);
+
+std::string Bytes(std::size_t size, bool mz, std::map<std::size_t, std::string> inserts) {
+    std::string bytes(size, 'q');
+    if (mz) {
+        bytes.replace(0, 2, "MZ");
+    }
+    for (const auto& [offset, text] : inserts) {
+        bytes.replace(offset, text.size(), text);
+    }
+    return bytes;
+}
+
+void Write(const fs::path& path, const std::string& bytes) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+std::string Read(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string Utf8(const fs::path& path) {
+    const auto u8 = path.u8string();
+    return std::string(u8.begin(), u8.end());
+}
+
+struct ScanRun {
+    DWORD exitCode = 999;
+    std::string out;
+};
+
+// Starts kestrin-scan.exe with `arguments` and collects what it writes.
+ScanRun Scan(const std::wstring& arguments) {
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE readEnd = nullptr, writeEnd = nullptr;
+    ScanRun run;
+    if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) {
+        return run;
+    }
+    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdOutput = writeEnd;
+    si.hStdError = writeEnd;
+    si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    const std::string exe = KESTRIN_SCAN_EXE;
+    std::wstring command = L"\"" + std::wstring(exe.begin(), exe.end()) + L"\" " + arguments;
+    PROCESS_INFORMATION pi{};
+    if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
+                       nullptr, &si, &pi)) {
+        CloseHandle(writeEnd);
+        char buffer[4096];
+        DWORD got = 0;
+        while (ReadFile(readEnd, buffer, sizeof buffer, &got, nullptr) && got > 0) {
+            run.out.append(buffer, got);
+        }
+        WaitForSingleObject(pi.hProcess, 60000);
+        GetExitCodeProcess(pi.hProcess, &run.exitCode);
+        CloseHandle(pi.hProcess);
+        CloseHandle(pi.hThread);
+    } else {
+        CloseHandle(writeEnd);
+    }
+    CloseHandle(readEnd);
+    return run;
+}
+
+// Names and contents of every file below `root`; compared with a short message on failure.
+std::map<std::wstring, std::string> Snapshot(const fs::path& root) {
+    std::map<std::wstring, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        if (entry.is_regular_file()) {
+            files[fs::relative(entry.path(), root).wstring()] = Read(entry.path());
+        }
+    }
+    return files;
+}
+
+void ExpectFiles(const fs::path& root, const std::map<std::wstring, std::string>& expected) {
+    const auto actual = Snapshot(root);
+    for (const auto& [name, bytes] : actual) {
+        const auto it = expected.find(name);
+        EXPECT_TRUE(it != expected.end()) << "unexpected file " << Utf8(name);
+        EXPECT_TRUE(it == expected.end() || it->second == bytes) << Utf8(name) << " differs";
+    }
+    for (const auto& [name, bytes] : expected) {
+        EXPECT_TRUE(actual.count(name)) << "missing file " << Utf8(name);
+    }
+}
+
+TEST(KestrinScanOnWindows, RepairsAGeneratedTree) {
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    const fs::path root = fs::path(temp) / L"kestrin-tree";
+    fs::remove_all(root);
+
+    const std::wstring foreign = L"r\u00e9sum\u00e9 \u6587\u66f8 \u0436.exe";
+    const std::string word = Bytes(100000, true, {{30000, kSig}, {40000, "Microsoft Word"}});
+    const std::string excel = Bytes(60000, true, {{20000, kSig}, {21000, "Microsoft Excel"}});
+    const std::string bare =
+        Bytes(20000, false, {{0, kSig}, {9999, kSig}, {500, "Microsoft Office Word Document"}});
+    const std::string clean = Bytes(50000, true, {});
+    Write(root / L"a.exe", word);
+    Write(root / L"sub" / foreign, excel);
+    Write(root / L"sub" / L"deeper" / L"c.bin", bare);
+    Write(root / L"sub" / L"deeper" / L"clean.exe", clean);
+    Write(root / L"taken.exe", word);
+    Write(root / L"taken.exe.doc", "mine");
+    Write(root / L"kept.scr", word);
+    Write(root / L"kept.scr.VIRUS", "older");
+
+    const ScanRun dry = Scan(L"--dry-run \"" + root.wstring() + L"\"");
+    EXPECT_EQ(dry.exitCode, 0u) << dry.out;
+    EXPECT_NE(dry.out.find("4 file(s) would be repaired."), std::string::npos) << dry.out;
+
+    const ScanRun run = Scan(L"\"" + root.wstring() + L"\"");
+    EXPECT_EQ(run.exitCode, 0u) << run.out;
+    const std::string rootText = Utf8(root);
+    for (const std::string& row :
+         {rootText + "\\a.exe => a.exe.doc", rootText + "\\kept.scr => kept.scr.doc",
+          rootText + "\\sub\\" + Utf8(foreign) + " => " + Utf8(foreign + L".xls"),
+          rootText + "\\sub\\deeper\\c.bin => c.bin.doc", std::string("4 file(s) repaired.")}) {
+        EXPECT_NE(run.out.find(row), std::string::npos) << row << "\n" << run.out;
+    }
+
+    const std::map<std::wstring, std::string> expected = {
+        {L"a.exe.VIRUS", word},
+        {L"a.exe.doc", word.substr(30000)},
+        {L"sub\\" + foreign + L".VIRUS", excel},
+        {L"sub\\" + foreign + L".xls", excel.substr(20000)},
+        {L"sub\\deeper\\c.bin.doc", bare},
+        {L"sub\\deeper\\clean.exe", clean},
+        {L"taken.exe", word},
+        {L"taken.exe.doc", "mine"},
+        {L"kept.scr", word},
+        {L"kept.scr.VIRUS", "older"},
+        {L"kept.scr.doc", word.substr(30000)},
+    };
+    ExpectFiles(root, expected);
+
+    const ScanRun again = Scan(L"\"" + root.wstring() + L"\"");
+    EXPECT_NE(again.out.find("0 file(s) repaired."), std::string::npos) << again.out;
+    ExpectFiles(root, expected);
+
+    const ScanRun missing = Scan(L"\"" + (root / L"nowhere").wstring() + L"\"");
+    EXPECT_EQ(missing.exitCode, 2u);
+    EXPECT_NE(missing.out.find("no such file or folder"), std::string::npos) << missing.out;
+    fs::remove_all(root);
+}
+
+} // namespace
