@@ -1,0 +1,72 @@
+// Direct registry access for Quenwick's tests: what the program wrote, read back without it.
+#pragma once
+
+#include <windows.h>
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace fixture {
+
+inline constexpr const char* kRun = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
+inline constexpr const char* kRunOnce = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnce";
+inline constexpr const char* kRunOnceEx =
+    "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnceEx";
+inline constexpr const char* kRunServices =
+    "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunServices";
+
+using Values = std::vector<std::pair<std::string, std::string>>;
+
+// Every value of a key, names exactly as stored, sorted by name; empty for a missing key.
+inline Values ReadValues(HKEY root, const char* path) {
+    Values values;
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(root, path, 0, KEY_READ, &key) != ERROR_SUCCESS) {
+        return values;
+    }
+    for (DWORD i = 0;; ++i) {
+        std::vector<char> name(32768);
+        std::vector<char> data(65536);
+        DWORD nameSize = static_cast<DWORD>(name.size());
+        DWORD dataSize = static_cast<DWORD>(data.size());
+        if (RegEnumValueA(key, i, name.data(), &nameSize, nullptr, nullptr,
+                          reinterpret_cast<BYTE*>(data.data()), &dataSize) != ERROR_SUCCESS) {
+            break;
+        }
+        values.emplace_back(std::string(name.data(), nameSize), std::string(data.data()));
+    }
+    RegCloseKey(key);
+    std::sort(values.begin(), values.end());
+    return values;
+}
+
+inline bool KeyExists(HKEY root, const char* path) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(root, path, 0, KEY_READ, &key) != ERROR_SUCCESS) {
+        return false;
+    }
+    RegCloseKey(key);
+    return true;
+}
+
+inline void SetValue(HKEY root, const char* path, const std::string& name,
+                     const std::string& data) {
+    HKEY key = nullptr;
+    RegCreateKeyExA(root, path, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr);
+    RegSetValueExA(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
+                   static_cast<DWORD>(data.size() + 1));
+    RegCloseKey(key);
+}
+
+// Removes every autostart key the program looks at, so each case starts from nothing.
+inline void ClearAutostartKeys() {
+    for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
+        for (const char* path : {kRun, kRunOnce, kRunOnceEx, kRunServices}) {
+            RegDeleteTreeA(root, path);
+        }
+    }
+}
+
+} // namespace fixture

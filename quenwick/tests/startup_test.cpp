@@ -1,0 +1,127 @@
+// The location table and the registry changes behind Add, Modify and Delete, against
+// Wine's real registry.
+#include "RegistryFixture.h"
+#include "mdlStartup.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using fixture::Values;
+using mdlStartup::Mode;
+
+struct LocationCase {
+    Mode mode;
+    int comboIndex;
+    const char* comboText;
+    const char* name;
+    HKEY root;
+    const char* path;
+};
+
+const LocationCase kLocationCases[] = {
+    {Mode::Beginner, 0, "All Users", "All Users", HKEY_LOCAL_MACHINE, fixture::kRun},
+    {Mode::Beginner, 1, "Current User", "Current User", HKEY_CURRENT_USER, fixture::kRun},
+    {Mode::Expert, 0, "HKEY_CURRENT_USER - Run", "HKCU - Run", HKEY_CURRENT_USER, fixture::kRun},
+    {Mode::Expert, 1, "HKEY_CURRENT_USER - RunOnce", "HKCU - RunOnce", HKEY_CURRENT_USER,
+     fixture::kRunOnce},
+    {Mode::Expert, 2, "HKEY_LOCAL_MACHINE - Run", "HKLM - Run", HKEY_LOCAL_MACHINE,
+     fixture::kRun},
+    {Mode::Expert, 3, "HKEY_LOCAL_MACHINE - RunOnce", "HKLM - RunOnce", HKEY_LOCAL_MACHINE,
+     fixture::kRunOnce},
+    {Mode::Expert, 4, "HKEY_LOCAL_MACHINE - RunOnceEx", "HKLM - RunOnceEx", HKEY_LOCAL_MACHINE,
+     fixture::kRunOnceEx},
+    {Mode::Expert, 5, "HKEY_LOCAL_MACHINE - RunServices", "HKLM - RunServices",
+     HKEY_LOCAL_MACHINE, fixture::kRunServices},
+};
+
+class Startup : public ::testing::Test {
+protected:
+    void SetUp() override { fixture::ClearAutostartKeys(); }
+};
+
+TEST_F(Startup, EveryLocationWritesListsAndRemovesInItsOwnKeyCreatingItWhenMissing) {
+    for (const LocationCase& c : kLocationCases) {
+        SCOPED_TRACE(c.name);
+        fixture::ClearAutostartKeys();
+        ASSERT_FALSE(fixture::KeyExists(c.root, c.path));
+
+        EXPECT_EQ(mdlStartup::SaveEntry(c.name, "Probe", "C:\\probe.exe /x"), ERROR_SUCCESS);
+        EXPECT_EQ(fixture::ReadValues(c.root, c.path), (Values{{"Probe", "C:\\probe.exe /x"}}));
+        // Nothing else was touched.
+        for (const LocationCase& other : kLocationCases) {
+            if (other.root != c.root || std::string(other.path) != c.path) {
+                EXPECT_TRUE(fixture::ReadValues(other.root, other.path).empty()) << other.name;
+            }
+        }
+
+        const mdlStartup::Location* location = mdlStartup::FindLocation(c.mode, c.name);
+        ASSERT_NE(location, nullptr);
+        const std::vector<mdlStartup::Entry> entries = mdlStartup::ListEntries(*location);
+        ASSERT_EQ(entries.size(), 1u);
+        EXPECT_EQ(entries[0].name, "Probe");
+        EXPECT_EQ(entries[0].command, "C:\\probe.exe /x");
+
+        EXPECT_EQ(mdlStartup::RemoveEntry(c.name, "Probe"), ERROR_SUCCESS);
+        EXPECT_TRUE(fixture::ReadValues(c.root, c.path).empty());
+    }
+}
+
+TEST_F(Startup, CombosListEachModesEntriesInTableOrder) {
+    for (const LocationCase& c : kLocationCases) {
+        SCOPED_TRACE(c.comboText);
+        const std::vector<std::string> entries = mdlStartup::ComboEntries(c.mode);
+        ASSERT_LT(static_cast<size_t>(c.comboIndex), entries.size());
+        EXPECT_EQ(entries[c.comboIndex], c.comboText);
+        const mdlStartup::Location* location = mdlStartup::FindComboEntry(c.mode, c.comboText);
+        ASSERT_NE(location, nullptr);
+        EXPECT_STREQ(location->name, c.name);
+        EXPECT_EQ(mdlStartup::ComboIndex(*location), c.comboIndex);
+    }
+    EXPECT_EQ(mdlStartup::ComboEntries(Mode::Beginner).size(), 2u);
+    EXPECT_EQ(mdlStartup::ComboEntries(Mode::Expert).size(), 6u);
+    // Each mode looks only at its own rows.
+    EXPECT_EQ(mdlStartup::FindLocation(Mode::Beginner, "HKCU - Run"), nullptr);
+    EXPECT_EQ(mdlStartup::FindLocation(Mode::Expert, "All Users"), nullptr);
+}
+
+TEST_F(Startup, AnUnknownLocationChangesNothing) {
+    fixture::SetValue(HKEY_CURRENT_USER, fixture::kRun, "A", "a");
+    EXPECT_EQ(mdlStartup::SaveEntry("Nowhere", "B", "b"), ERROR_NOT_FOUND);
+    EXPECT_EQ(mdlStartup::RemoveEntry("Nowhere", "A"), ERROR_NOT_FOUND);
+    EXPECT_EQ(mdlStartup::ModifyEntry("Nowhere", "A", "C", "c"), ERROR_NOT_FOUND);
+    EXPECT_EQ(fixture::ReadValues(HKEY_CURRENT_USER, fixture::kRun), (Values{{"A", "a"}}));
+}
+
+TEST_F(Startup, ModifyEndsAsRemoveThenWriteWouldButNeverLosesTheEntry) {
+    // Value names are limited to 16383 characters: a longer one is refused.
+    const std::string refusedName(20000, 'n');
+    struct Case {
+        const char* what;
+        Values before;
+        std::string oldName;
+        std::string newName;
+        Values after;
+        bool written;
+    };
+    const Case cases[] = {
+        {"same name", {{"A", "old"}, {"B", "b"}}, "A", "A", {{"A", "new"}, {"B", "b"}}, true},
+        {"new name", {{"A", "old"}, {"B", "b"}}, "A", "C", {{"B", "b"}, {"C", "new"}}, true},
+        {"onto another entry", {{"A", "old"}, {"B", "b"}}, "A", "B", {{"B", "new"}}, true},
+        {"case only", {{"App", "old"}}, "App", "APP", {{"APP", "new"}}, true},
+        {"the default value", {{"", "old"}}, "", "Named", {{"Named", "new"}}, true},
+        {"refused write", {{"A", "old"}}, "A", refusedName, {{"A", "old"}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fixture::ClearAutostartKeys();
+        for (const auto& [name, data] : c.before) {
+            fixture::SetValue(HKEY_CURRENT_USER, fixture::kRun, name, data);
+        }
+        const LONG result = mdlStartup::ModifyEntry("Current User", c.oldName, c.newName, "new");
+        EXPECT_EQ(result == ERROR_SUCCESS, c.written) << result;
+        EXPECT_EQ(fixture::ReadValues(HKEY_CURRENT_USER, fixture::kRun), c.after);
+    }
+}
+
+} // namespace
