@@ -5,7 +5,9 @@
 #include "frmAbout.h"
 #include "frmInfo.h"
 #include "mdlForm.h"
+#include "mdlIni.h"
 #include "mdlRepair.h"
+#include "mdlWasher.h"
 #include "mdlTweaks.h"
 #include "win/Layout.h"
 #include "win/ListView.h"
@@ -29,13 +31,6 @@ constexpr int kButtonW = 1455;
 constexpr int kButtonH = 375;
 
 const std::array<const char*, 4> kTabs = {"Optimizer", "WIN.INI", "SYSTEM.INI", "Tools"};
-
-// The captions of the "Jump To" buttons, cmdJump(0) to cmdJump(10).
-const std::array<const char*, 11> kJumpCaptions = {
-    "Clean Manager",   "Console Window",  "Control Panel",    "Disk Defragmenter",
-    "Registry Editor", "Security Center", "System Config",    "System Info",
-    "System Restore",  "Task Manager",    "Windows Explorer",
-};
 
 std::vector<win::ControlSpec> Layout() {
     constexpr DWORD disabled = WS_DISABLED;
@@ -79,9 +74,10 @@ std::vector<win::ControlSpec> Layout() {
          0, 0, true},
         {ControlKind::Button, cmdLaunch, picTools, 6120, 5160, kButtonW, kButtonH, "Launch"},
     };
-    for (int index = 0; index < static_cast<int>(kJumpCaptions.size()); ++index) {
+    const auto jumps = mdlTools::JumpButtons();
+    for (int index = 0; index < static_cast<int>(jumps.size()); ++index) {
         specs.push_back({ControlKind::Button, cmdJump(index), picOptimizer, 5040, 240 + 480 * index,
-                         2415, kButtonH, kJumpCaptions[index]});
+                         2415, kButtonH, jumps[static_cast<size_t>(index)].caption});
     }
     return specs;
 }
@@ -168,8 +164,22 @@ void frmMain::Form_Load() {
     }
 
     mdlForm::SetAlwaysOnTop(Hwnd(), 1);
+    FillToolsList();
     DriveRoot = mdlForm::GetSpecialDirectory("windows").substr(0, 3);
+    BuildToolCommands();
     AdvancedIpConfig = false;
+}
+
+void frmMain::FillToolsList() {
+    for (const mdlTools::Tool& tool : mdlTools::Tools()) {
+        win::lv::AddRow(lvwTools, {tool.name, tool.description});
+    }
+    mdlForm::AutoSizeColumns(lvwTools);
+    win::lv::Select(lvwTools, 0); // the Tools tab opens with a tool chosen
+}
+
+void frmMain::BuildToolCommands() {
+    ToolCommands = mdlTools::BuildToolCommands(DriveRoot);
 }
 
 void frmMain::tabOptimizer_Click() {
@@ -183,13 +193,16 @@ void frmMain::tabOptimizer_Click() {
         mdlMain::ReadTweakStates(lvwSysOpt);
         break;
     case 2:
+        LoadWinIni();
         ShowWindow(picWin, SW_SHOW);
         break;
     case 3:
+        LoadSystemIni();
         ShowWindow(picSys, SW_SHOW);
         break;
     case 4:
         ShowWindow(picTools, SW_SHOW);
+        lvwTools_Click();
         SetFocus(lvwTools);
         break;
     default:
@@ -223,6 +236,133 @@ void frmMain::cmdFixReg_Click() {
     mdlRepair::FixRegistry();
 }
 
+void frmMain::cmdWash_Click() {
+    frmInfo::ShowModal(Hwnd(), "Clear Junk Files", frmInfo::Owner::None);
+    mdlWasher::WashJunkFiles();
+}
+
+void frmMain::cmdRecycle_Click() {
+    frmInfo::ShowModal(Hwnd(), "Wash Recycle Bin", frmInfo::Owner::MainWindow);
+    mdlWasher::EmptyRecycleBins(Hwnd());
+}
+
+void frmMain::cmdJump_Click(int index) {
+    frmInfo::ShowModal(Hwnd(), win::GetText(Find(Ids::cmdJump(index))), frmInfo::Owner::None);
+    mdlTools::OpenJump(Hwnd(), index);
+}
+
+void frmMain::lvwTools_Click() {
+    const int i = win::lv::SelectedRow(lvwTools) + 1;
+    if (i < 1 || i > mdlTools::kToolCount) {
+        ShowWindow(chkAdvanced, SW_HIDE);
+        return;
+    }
+    win::SetText(txtCommand, ToolCommands[static_cast<size_t>(i - 1)]);
+    if (i == mdlTools::kIpConfigTool) {
+        ShowWindow(chkAdvanced, SW_SHOW);
+        win::SetText(txtCommand, AdvancedIpConfig ? mdlTools::AdvancedIpConfigCommand(DriveRoot)
+                                                  : ToolCommands[static_cast<size_t>(i - 1)]);
+    } else {
+        ShowWindow(chkAdvanced, SW_HIDE);
+    }
+}
+
+void frmMain::chkAdvanced_Click() {
+    AdvancedIpConfig = SendMessageA(chkAdvanced, BM_GETCHECK, 0, 0) == BST_CHECKED;
+    win::SetText(txtCommand, AdvancedIpConfig ? mdlTools::AdvancedIpConfigCommand(DriveRoot)
+                                              : ToolCommands[mdlTools::kIpConfigTool - 1]);
+}
+
+void frmMain::cmdLaunch_Click() {
+    const std::string c = win::GetText(txtCommand);
+    const std::string p = mdlForm::ExtractProgramPath(c);
+    if (!mdlForm::IsExistingFile(p)) {
+        win::MsgBox(Hwnd(), "Cannot execute file.", "Tollbeck", MB_SYSTEMMODAL | MB_ICONWARNING);
+        return;
+    }
+    const int row = win::lv::SelectedRow(lvwTools);
+    frmInfo::ShowModal(Hwnd(), "Opening " + (row >= 0 ? win::lv::Text(lvwTools, row, 0) : ""),
+                       frmInfo::Owner::None);
+    mdlTools::LaunchCommand(Hwnd(), c);
+}
+
+const frmMain::IniPanel frmMain::kWinPanel = {
+    Ids::txtWin,       Ids::cmdEditWin, Ids::cmdSaveWin,
+    Ids::lblStatusWin, "win.ini",       "Are you sure you want to modify WIN.INI file?"};
+const frmMain::IniPanel frmMain::kSysPanel = {
+    Ids::txtSys,       Ids::cmdEditSys, Ids::cmdSaveSys,
+    Ids::lblStatusSys, "system.ini",    "Are you sure you want to modify SYSTEM.INI file?"};
+
+void frmMain::LoadWinIni() {
+    LoadIni(kWinPanel);
+}
+void frmMain::LoadSystemIni() {
+    LoadIni(kSysPanel);
+}
+void frmMain::cmdEditWin_Click() {
+    EditClick(kWinPanel);
+}
+void frmMain::cmdSaveWin_Click() {
+    SaveClick(kWinPanel);
+}
+void frmMain::cmdEditSys_Click() {
+    EditClick(kSysPanel);
+}
+void frmMain::cmdSaveSys_Click() {
+    SaveClick(kSysPanel);
+}
+
+void frmMain::LoadIni(const IniPanel& panel) {
+    const std::string path = mdlForm::GetSpecialDirectory("windows") + panel.fileName;
+    if (!mdlForm::IsExistingFile(path)) {
+        win::MsgBox(Hwnd(), "Cannot open file.", "Error", MB_SYSTEMMODAL | MB_ICONWARNING);
+        return;
+    }
+    HWND text = Find(panel.txt);
+    win::SetText(text, "");
+    win::SetText(text, mdlIni::ReadWholeFile(path));
+}
+
+void frmMain::Unlock(const IniPanel& panel) {
+    win::SetText(Find(panel.cmdEdit), "Cancel");
+    win::SetText(Find(panel.lblStatus), "Status: Unlocked");
+    EnableWindow(Find(panel.cmdSave), TRUE);
+    SendMessageA(Find(panel.txt), EM_SETREADONLY, FALSE, 0);
+    EnableWindow(tabOptimizer, FALSE);
+}
+
+void frmMain::Lock(const IniPanel& panel) {
+    win::SetText(Find(panel.cmdEdit), "Edit");
+    win::SetText(Find(panel.lblStatus), "Status: Locked");
+    EnableWindow(Find(panel.cmdSave), FALSE);
+    SendMessageA(Find(panel.txt), EM_SETREADONLY, TRUE, 0);
+    LoadIni(panel);
+    EnableWindow(tabOptimizer, TRUE);
+}
+
+void frmMain::EditClick(const IniPanel& panel) {
+    if (win::GetText(Find(panel.cmdEdit)) == "Edit") {
+        Unlock(panel);
+    } else {
+        Lock(panel); // Cancel: the changes are dropped, the file read again
+    }
+}
+
+void frmMain::SaveClick(const IniPanel& panel) {
+    if (win::MsgBox(Hwnd(), panel.question, "Confirmation", MB_YESNO | MB_ICONQUESTION) != IDYES) {
+        return;
+    }
+    frmInfo::ShowModal(Hwnd(), "Saving...", frmInfo::Owner::None);
+    const std::string text = win::GetText(Find(panel.txt));
+    const std::string path = mdlForm::GetSpecialDirectory("windows") + panel.fileName;
+    if (!mdlIni::ReplaceWholeFile(path, text)) {
+        // The file is as it was; the user's text stays in the unlocked box.
+        win::MsgBox(Hwnd(), "Cannot save file.", "Error", MB_SYSTEMMODAL | MB_ICONWARNING);
+        return;
+    }
+    Lock(panel);
+}
+
 void frmMain::mnuExit_Click() {
     DestroyWindow(Hwnd());
 }
@@ -233,6 +373,10 @@ void frmMain::mnuAbout_Click() {
 
 void frmMain::OnCommand(int id, int code) {
     if (code != BN_CLICKED && code != 0 /* menu */) {
+        return;
+    }
+    if (id >= Ids::cmdJump(0) && id <= Ids::cmdJumpLast) {
+        cmdJump_Click(id - Ids::cmdJump(0));
         return;
     }
     switch (id) {
@@ -248,6 +392,30 @@ void frmMain::OnCommand(int id, int code) {
     case Ids::cmdFixReg:
         cmdFixReg_Click();
         break;
+    case Ids::cmdWash:
+        cmdWash_Click();
+        break;
+    case Ids::cmdRecycle:
+        cmdRecycle_Click();
+        break;
+    case Ids::chkAdvanced:
+        chkAdvanced_Click();
+        break;
+    case Ids::cmdLaunch:
+        cmdLaunch_Click();
+        break;
+    case Ids::cmdEditWin:
+        cmdEditWin_Click();
+        break;
+    case Ids::cmdSaveWin:
+        cmdSaveWin_Click();
+        break;
+    case Ids::cmdEditSys:
+        cmdEditSys_Click();
+        break;
+    case Ids::cmdSaveSys:
+        cmdSaveSys_Click();
+        break;
     case Ids::mnuExit:
         mnuExit_Click();
         break;
@@ -262,6 +430,17 @@ void frmMain::OnCommand(int id, int code) {
 LRESULT frmMain::OnNotify(const NMHDR& header) {
     if (header.hwndFrom == tabOptimizer && header.code == TCN_SELCHANGE) {
         tabOptimizer_Click();
+    } else if (header.hwndFrom == lvwTools) {
+        if (header.code == NM_CLICK) {
+            lvwTools_Click();
+        } else if (header.code == LVN_ITEMCHANGED) {
+            // ItemClick: a row became selected, by mouse or keyboard.
+            const auto& change = reinterpret_cast<const NMLISTVIEW&>(header);
+            if ((change.uNewState & LVIS_SELECTED) != 0 &&
+                (change.uOldState & LVIS_SELECTED) == 0) {
+                lvwTools_Click();
+            }
+        }
     }
     return 0;
 }

@@ -2,6 +2,7 @@
 // SYSTEM.INI, Tools) and the File and Help menus.
 #pragma once
 
+#include "mdlTools.h"
 #include "win/Handles.h"
 #include "win/Window.h"
 
@@ -29,8 +30,38 @@ private:
     void cmdUncheck_Click();
     void cmdApply_Click();
     void cmdFixReg_Click();
+    void cmdWash_Click();
+    void cmdRecycle_Click();
+    void cmdJump_Click(int index);
+    void lvwTools_Click();
+    void chkAdvanced_Click();
+    void cmdLaunch_Click();
+    void cmdEditWin_Click();
+    void cmdSaveWin_Click();
+    void cmdEditSys_Click();
+    void cmdSaveSys_Click();
     void mnuExit_Click();
     void mnuAbout_Click();
+
+    void FillToolsList();
+    void BuildToolCommands();
+
+    // The WIN.INI and SYSTEM.INI panels work alike; each is Locked or Unlocked, and the
+    // caption of its Edit button is that state.
+    struct IniPanel {
+        int txt, cmdEdit, cmdSave, lblStatus;
+        const char* fileName;
+        const char* question;
+    };
+    static const IniPanel kWinPanel;
+    static const IniPanel kSysPanel;
+    void LoadWinIni();
+    void LoadSystemIni();
+    void LoadIni(const IniPanel& panel);
+    void EditClick(const IniPanel& panel);
+    void SaveClick(const IniPanel& panel);
+    void Unlock(const IniPanel& panel);
+    void Lock(const IniPanel& panel);
 
     HWND Find(int id) const;
 
@@ -48,5 +79,6 @@ private:
 
     // The root of the Windows drive, such as C:\ (set at load, never changed).
     std::string DriveRoot;
+    std::array<std::string, mdlTools::kToolCount> ToolCommands;
     bool AdvancedIpConfig = false;
 };
