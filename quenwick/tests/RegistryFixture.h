@@ -12,8 +12,7 @@ namespace fixture {
 
 inline constexpr const char* kRun = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
 inline constexpr const char* kRunOnce = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnce";
-inline constexpr const char* kRunOnceEx =
-    "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnceEx";
+inline constexpr const char* kRunOnceEx = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnceEx";
 inline constexpr const char* kRunServices =
     "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunServices";
 

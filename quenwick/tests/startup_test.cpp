@@ -25,14 +25,13 @@ const LocationCase kLocationCases[] = {
     {Mode::Expert, 0, "HKEY_CURRENT_USER - Run", "HKCU - Run", HKEY_CURRENT_USER, fixture::kRun},
     {Mode::Expert, 1, "HKEY_CURRENT_USER - RunOnce", "HKCU - RunOnce", HKEY_CURRENT_USER,
      fixture::kRunOnce},
-    {Mode::Expert, 2, "HKEY_LOCAL_MACHINE - Run", "HKLM - Run", HKEY_LOCAL_MACHINE,
-     fixture::kRun},
+    {Mode::Expert, 2, "HKEY_LOCAL_MACHINE - Run", "HKLM - Run", HKEY_LOCAL_MACHINE, fixture::kRun},
     {Mode::Expert, 3, "HKEY_LOCAL_MACHINE - RunOnce", "HKLM - RunOnce", HKEY_LOCAL_MACHINE,
      fixture::kRunOnce},
     {Mode::Expert, 4, "HKEY_LOCAL_MACHINE - RunOnceEx", "HKLM - RunOnceEx", HKEY_LOCAL_MACHINE,
      fixture::kRunOnceEx},
-    {Mode::Expert, 5, "HKEY_LOCAL_MACHINE - RunServices", "HKLM - RunServices",
-     HKEY_LOCAL_MACHINE, fixture::kRunServices},
+    {Mode::Expert, 5, "HKEY_LOCAL_MACHINE - RunServices", "HKLM - RunServices", HKEY_LOCAL_MACHINE,
+     fixture::kRunServices},
 };
 
 class Startup : public ::testing::Test {

@@ -317,8 +317,7 @@ TEST_F(Quenwick, EmptyNameOrCommandIsRefusedWithAWarning) {
         {ids::cmdAdd, kAddTitle, "", "C:\\x.exe", kNameWarning, true},
         {ids::cmdAdd, kAddTitle, "X", "", "Please enter file name for execution command.", false},
         {ids::cmdModify, "Modify", "", "C:\\x.exe", kNameWarning, true},
-        {ids::cmdModify, "Modify", "X", "", "Please type value data for execution command.",
-         false},
+        {ids::cmdModify, "Modify", "X", "", "Please type value data for execution command.", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.title) + ": " + c.message);
@@ -417,13 +416,29 @@ TEST_F(Quenwick, ModifyWritesTheNewEntryAndOnlyThenRemovesTheOldName) {
         Values after;
     };
     const Case cases[] = {
-        {"same name", "A", "C:\\a.exe", "A", "C:\\a2.exe",
+        {"same name",
+         "A",
+         "C:\\a.exe",
+         "A",
+         "C:\\a2.exe",
          {{"A", "C:\\a2.exe"}, {"B", "C:\\b.exe"}, {longName, "C:\\long.exe"}}},
-        {"a long name", longName, "C:\\long.exe", longName, "C:\\l2.exe",
+        {"a long name",
+         longName,
+         "C:\\long.exe",
+         longName,
+         "C:\\l2.exe",
          {{"A", "C:\\a2.exe"}, {"B", "C:\\b.exe"}, {longName, "C:\\l2.exe"}}},
-        {"onto another entry", "A", "C:\\a2.exe", "B", "C:\\a3.exe",
+        {"onto another entry",
+         "A",
+         "C:\\a2.exe",
+         "B",
+         "C:\\a3.exe",
          {{"B", "C:\\a3.exe"}, {longName, "C:\\l2.exe"}}},
-        {"a refused write", "B", "C:\\a3.exe", std::string(20000, 'z'), "C:\\z.exe",
+        {"a refused write",
+         "B",
+         "C:\\a3.exe",
+         std::string(20000, 'z'),
+         "C:\\z.exe",
          {{"B", "C:\\a3.exe"}, {longName, "C:\\l2.exe"}}},
     };
     for (const Case& c : cases) {
@@ -554,13 +569,14 @@ TEST_F(Quenwick, TheOpenDialogFillsThePathOnlyWhenAFileIsChosen) {
     const std::string regedit = WindowsDir() + "\\regedit.exe";
     open = openFile();
     ASSERT_NE(open, nullptr);
-    HWND fileName = GetDlgItem(open, cmb13) != nullptr ? GetDlgItem(open, cmb13)
-                                                       : GetDlgItem(open, edt1);
+    HWND fileName =
+        GetDlgItem(open, cmb13) != nullptr ? GetDlgItem(open, cmb13) : GetDlgItem(open, edt1);
     ASSERT_NE(fileName, nullptr);
     ui::SetText(fileName, regedit);
     ASSERT_TRUE(ui::Answer(open, IDOK));
-    EXPECT_TRUE(ui::WaitFor([&] { return lstrcmpiA(ui::Text(path).c_str(), regedit.c_str()) == 0; }))
-        << ui::Text(path);
+    EXPECT_TRUE(ui::WaitFor([&] {
+        return lstrcmpiA(ui::Text(path).c_str(), regedit.c_str()) == 0;
+    })) << ui::Text(path);
     ui::Click(ui::Control(dialog, ids::cmdCancel));
 }
 
