@@ -3,6 +3,8 @@
 #include "mdlForm.h"
 #include "mdlRegistry.h"
 
+#include <vector>
+
 namespace mdlStartup {
 
 namespace {
@@ -24,6 +26,25 @@ const Location kLocations[] = {
     {Mode::Expert, "HKEY_LOCAL_MACHINE - RunServices", "HKLM - RunServices", HKEY_LOCAL_MACHINE,
      kRunServices},
 };
+
+// The name of the value at `index` exactly as stored. The shared enumeration drops leading
+// blanks, and a change must name the value itself: " x" would hit "x", and a name of blanks
+// the key's default value.
+bool ExactValueName(HKEY key, DWORD index, std::string& name) {
+    DWORD longest = 0;
+    if (RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                         &longest, nullptr, nullptr, nullptr) != ERROR_SUCCESS) {
+        return false;
+    }
+    std::vector<char> buffer(static_cast<size_t>(longest) + 2, '\0');
+    DWORD size = static_cast<DWORD>(buffer.size());
+    if (RegEnumValueA(key, index, buffer.data(), &size, nullptr, nullptr, nullptr, nullptr) !=
+        ERROR_SUCCESS) {
+        return false;
+    }
+    name.assign(buffer.data(), size);
+    return true;
+}
 
 bool ValueExists(const Location& location, const std::string& name) {
     const win::UniqueKey key = mdlRegistry::OpenRegistryKey(location.root, location.keyPath);
@@ -97,7 +118,9 @@ std::vector<Entry> ListEntries(const Location& location) {
     const std::uint32_t count = mdlRegistry::CountRegistryEntries(key.Get(), mdlRegistry::Values);
     for (std::uint32_t i = 0; i < count; ++i) {
         Entry entry;
-        entry.name = mdlRegistry::EnumRegistryValue(key.Get(), i);
+        if (!ExactValueName(key.Get(), i, entry.name)) {
+            continue;
+        }
         entry.command = mdlRegistry::QueryRegistryString(key.Get(), entry.name);
         entry.location = mdlForm::ExtractProgramPath(entry.command);
         entries.push_back(std::move(entry));

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 using fixture::Values;
@@ -82,6 +84,25 @@ TEST_F(Startup, CombosListEachModesEntriesInTableOrder) {
     // Each mode looks only at its own rows.
     EXPECT_EQ(mdlStartup::FindLocation(Mode::Beginner, "HKCU - Run"), nullptr);
     EXPECT_EQ(mdlStartup::FindLocation(Mode::Expert, "All Users"), nullptr);
+}
+
+TEST_F(Startup, ListsNamesExactlyAsStoredSoChangesHitTheRightValue) {
+    const Values stored = {{"", "default"}, {"   ", "blanks"}, {" x", "blank x"}, {"x", "x"}};
+    for (const auto& [name, data] : stored) {
+        fixture::SetValue(HKEY_CURRENT_USER, fixture::kRun, name, data);
+    }
+    Values listed;
+    for (const mdlStartup::Entry& entry :
+         mdlStartup::ListEntries(*mdlStartup::FindLocation(Mode::Beginner, "Current User"))) {
+        listed.emplace_back(entry.name, entry.command);
+    }
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, stored);
+
+    EXPECT_EQ(mdlStartup::RemoveEntry("Current User", " x"), ERROR_SUCCESS);
+    EXPECT_EQ(mdlStartup::RemoveEntry("Current User", "   "), ERROR_SUCCESS);
+    EXPECT_EQ(fixture::ReadValues(HKEY_CURRENT_USER, fixture::kRun),
+              (Values{{"", "default"}, {"x", "x"}}));
 }
 
 TEST_F(Startup, AnUnknownLocationChangesNothing) {

@@ -364,7 +364,7 @@ TEST_F(Quenwick, AddWritesExactlyWhatWasTypedIntoTheCurrentLocation) {
     ASSERT_NE(dialog, nullptr);
     Submit(dialog, "   ", " C:\\nowhere\\new.exe ");
     ASSERT_TRUE(ui::WaitFor([&] { return !IsWindow(dialog); }));
-    EXPECT_TRUE(ui::WaitFor([&] { return ui::RowCount(list) == 2; }));
+    EXPECT_TRUE(WaitForNames({"   ", "Editor"}));
 
     // An existing name gets the new command.
     const std::string regedit = WindowsDir() + "\\regedit.exe";
