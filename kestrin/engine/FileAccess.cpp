@@ -15,6 +15,8 @@ __declspec(dllimport) unsigned long __stdcall GetFileAttributesW(const wchar_t* 
 }
 #else
 #include <cerrno>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -127,6 +129,49 @@ void NewFile::Discard() {
     }
 }
 
+Listing::~Listing() = default;
+
+bool Listing::Open(const Text& folder) {
+    folder_ = folder;
+    std::error_code ec;
+    it_ = fs::directory_iterator(fs::path(folder), ec);
+    return !ec;
+}
+
+bool Listing::Next(Entry& entry) {
+    std::error_code ec;
+    if (!first_) {
+        it_.increment(ec);
+    }
+    first_ = false;
+    if (ec || it_ == fs::directory_iterator()) {
+        return false;
+    }
+    entry.name = it_->path().filename().native();
+    entry.size = 0;
+    const fs::file_status status = it_->status(ec);
+    if (IsLink(*it_)) {
+        entry.kind = Kind::Link;
+    } else if (ec) {
+        entry.kind = Kind::Unknown;
+    } else if (fs::is_directory(status)) {
+        entry.kind = Kind::Folder;
+    } else if (fs::is_regular_file(status)) {
+        entry.kind = Kind::File;
+        entry.size = it_->file_size(ec);
+        if (ec) {
+            entry.kind = Kind::Unknown;
+        }
+    } else {
+        entry.kind = Kind::Other;
+    }
+    return true;
+}
+
+bool Listing::OpenFile(const Entry& entry, Reader& reader) {
+    return reader.Open(fs::path(folder_ + entry.name));
+}
+
 bool IsLink(const fs::directory_entry& entry) {
     constexpr unsigned long kInvalid = 0xFFFFFFFFul;
     constexpr unsigned long kReparsePoint = 0x400;
@@ -152,8 +197,12 @@ void Reader::Close() {
 }
 
 bool Reader::Open(const fs::path& path) {
+    return OpenAt(AT_FDCWD, path.c_str());
+}
+
+bool Reader::OpenAt(int folder, const char* name) {
     // Non-blocking, so that a pipe swapped in after the listing cannot hang the scan.
-    fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    fd_ = ::openat(folder, name, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd_ < 0) {
         return false;
     }
@@ -239,6 +288,66 @@ void NewFile::Discard() {
         ::unlink(path_.c_str());
         path_.clear();
     }
+}
+
+Listing::~Listing() {
+    if (dir_ != nullptr) {
+        ::closedir(static_cast<DIR*>(dir_));
+    }
+}
+
+bool Listing::Open(const Text& folder) {
+    folder_ = folder;
+    dir_ = ::opendir(folder.c_str());
+    return dir_ != nullptr;
+}
+
+bool Listing::Next(Entry& entry) {
+    if (dir_ == nullptr) {
+        return false;
+    }
+    DIR* dir = static_cast<DIR*>(dir_);
+    for (;;) {
+        const dirent* found = ::readdir(dir);
+        if (found == nullptr) {
+            return false;
+        }
+        if (std::strcmp(found->d_name, ".") == 0 || std::strcmp(found->d_name, "..") == 0) {
+            continue;
+        }
+        entry.name = found->d_name;
+        entry.size = 0;
+        if (found->d_type == DT_DIR) {
+            entry.kind = Kind::Folder;
+            return true;
+        }
+        if (found->d_type == DT_LNK) {
+            entry.kind = Kind::Link;
+            return true;
+        }
+        if (found->d_type != DT_REG && found->d_type != DT_UNKNOWN) {
+            entry.kind = Kind::Other;
+            return true;
+        }
+        struct stat info {};
+        if (::fstatat(::dirfd(dir), found->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
+            entry.kind = Kind::Unknown;
+        } else if (S_ISREG(info.st_mode)) {
+            entry.kind = Kind::File;
+            entry.size = static_cast<std::uint64_t>(info.st_size);
+        } else if (S_ISDIR(info.st_mode)) {
+            entry.kind = Kind::Folder;
+        } else if (S_ISLNK(info.st_mode)) {
+            entry.kind = Kind::Link;
+        } else {
+            entry.kind = Kind::Other;
+        }
+        return true;
+    }
+}
+
+bool Listing::OpenFile(const Entry& entry, Reader& reader) {
+    return dir_ != nullptr && reader.OpenAt(::dirfd(static_cast<DIR*>(dir_)), entry.name.c_str());
 }
 
 bool IsLink(const fs::directory_entry& entry) {

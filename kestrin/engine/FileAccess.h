@@ -22,7 +22,12 @@ public:
     ~Reader();
 
     bool Open(const std::filesystem::path& path);
-    std::uint64_t Size() const { return size_; }
+#ifndef _WIN32
+    bool OpenAt(int folder, const char* name);
+#endif
+    std::uint64_t Size() const {
+        return size_;
+    }
     // Reads up to `count` bytes at `offset`; fewer at the end of the file, 0 on error.
     std::size_t ReadAt(std::uint64_t offset, char* buffer, std::size_t count);
     // Windows refuses to rename a file that is open; close it first.
@@ -35,6 +40,38 @@ private:
     int fd_ = -1;
 #endif
     std::uint64_t size_ = 0;
+};
+
+// One open directory search. Entries come in the order the file system gives them, with
+// "." and ".." left out, and with their kind (and a file's size) known cheaply: on Linux
+// from the listing and one stat relative to the open folder, as find does.
+class Listing {
+public:
+    enum class Kind { File, Folder, Link, Other, Unknown };
+    struct Entry {
+        Text name;
+        Kind kind = Kind::Unknown;
+        std::uint64_t size = 0; // for files
+    };
+
+    Listing() = default;
+    Listing(const Listing&) = delete;
+    Listing& operator=(const Listing&) = delete;
+    ~Listing();
+
+    bool Open(const Text& folder); // folder ends in a separator
+    bool Next(Entry& entry);       // false at the end, or when the listing fails
+    // Opens a file entry of this listing for reading.
+    bool OpenFile(const Entry& entry, Reader& reader);
+
+private:
+    Text folder_;
+#ifdef _WIN32
+    std::filesystem::directory_iterator it_;
+    bool first_ = true;
+#else
+    void* dir_ = nullptr; // DIR*
+#endif
 };
 
 // A new file that did not exist before; removed again unless Commit() moved it into place.

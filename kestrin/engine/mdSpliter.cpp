@@ -326,6 +326,10 @@ std::uint8_t CheckInfectedFile(const Text& path, ScanListener& listener) {
     if (!file.Open(std::filesystem::path(path))) {
         return 0;
     }
+    return CheckInfectedFile(path, file, listener);
+}
+
+std::uint8_t CheckInfectedFile(const Text& path, Reader& file, ScanListener& listener) {
     const std::uint64_t size = file.Size();
     if (size < kWindowMargin + kShortestWindow) {
         return 0; // no window at all

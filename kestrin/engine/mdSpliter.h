@@ -2,6 +2,7 @@
 // they share.
 #pragma once
 
+#include "FileAccess.h"
 #include "ScanListener.h"
 
 #include <array>
@@ -31,6 +32,9 @@ bool HasExcelMarker(std::string_view text);
 // 0 nothing to do, 1 executable with an embedded document, 2 bare document under a
 // foreign extension; for 1 and 2 the file has been handed to CutDocument.
 std::uint8_t CheckInfectedFile(const Text& path, ScanListener& listener);
+// The same for a file the walk has already opened.
+std::uint8_t CheckInfectedFile(const Text& path, kestrin::files::Reader& file,
+                               ScanListener& listener);
 
 // Repairs one file by its own rules; true once a file has its new name.
 bool CutDocument(const Text& path, ScanListener& listener);

@@ -3,16 +3,16 @@
 #include "FileAccess.h"
 #include "mdSpliter.h"
 
-#include <system_error>
 #include <vector>
-
-namespace fs = std::filesystem;
 
 namespace mdlCari {
 
 namespace {
 
-constexpr kestrin::Char kSeparator = fs::path::preferred_separator;
+using kestrin::files::Listing;
+using Kind = Listing::Kind;
+
+constexpr kestrin::Char kSeparator = std::filesystem::path::preferred_separator;
 
 void EnsureSeparator(Text& path) {
     if (path.empty() || path.back() != kSeparator) {
@@ -20,41 +20,39 @@ void EnsureSeparator(Text& path) {
     }
 }
 
-// Links and junctions are neither tested nor entered: a loop would never end.
-bool Skipped(const fs::directory_entry& entry) {
-    return kestrin::files::IsLink(entry);
-}
-
-// Entries that the test would give 0 without reading: anything but a regular file, and
-// files too small to hold a search window. Knowing it from the listing saves an open.
-bool CannotQualify(const fs::directory_entry& entry) {
-    std::error_code ec;
-    if (!entry.is_regular_file(ec)) {
-        return !ec;
+// Tests one entry. What the test would turn down without reading (anything but a regular
+// file, and files too small for a search window) is known from the listing and not opened.
+void TestEntry(Listing& listing, const Listing::Entry& entry, const Text& path,
+               ScanListener& listener) {
+    const bool mayQualify = entry.kind == Kind::Unknown ||
+                            (entry.kind == Kind::File &&
+                             entry.size >= mdSpliter::kWindowMargin + mdSpliter::kShortestWindow);
+    if (!mayQualify) {
+        return;
     }
-    const auto size = entry.file_size(ec);
-    return !ec && size < mdSpliter::kWindowMargin + mdSpliter::kShortestWindow;
+    kestrin::files::Reader file;
+    if (listing.OpenFile(entry, file)) {
+        mdSpliter::CheckInfectedFile(path, file, listener);
+    }
 }
 
 } // namespace
 
 void ScanFolderFiles(Text path, ScanListener& listener) {
     EnsureSeparator(path);
-    std::error_code ec;
-    fs::directory_iterator it(fs::path(path), ec);
-    for (const fs::directory_iterator end; !ec && it != end; it.increment(ec)) {
+    Listing listing;
+    Listing::Entry entry;
+    for (bool more = listing.Open(path) && listing.Next(entry); more; more = listing.Next(entry)) {
         if (listener.ScanStopped()) {
             return;
         }
-        if (Skipped(*it)) {
+        // Links and junctions are neither tested nor entered: a loop would never end.
+        if (entry.kind == Kind::Link) {
             continue;
         }
-        const Text name = it->path().filename().native();
-        listener.ShowFile(name);
+        listener.ShowFile(entry.name);
         listener.DoEvents();
-        if (!CannotQualify(*it)) {
-            mdSpliter::CheckInfectedFile(path + name, listener);
-        }
+        TestEntry(listing, entry, path + entry.name, listener);
         listener.DoEvents();
     }
     listener.DoEvents();
@@ -64,28 +62,23 @@ void ScanFolderTree(Text path, ScanListener& listener) {
     EnsureSeparator(path);
     std::vector<Text> folders;
     {
-        std::error_code ec;
-        fs::directory_iterator it(fs::path(path), ec);
-        for (const fs::directory_iterator end; !ec && it != end; it.increment(ec)) {
+        Listing listing;
+        Listing::Entry entry;
+        for (bool more = listing.Open(path) && listing.Next(entry); more;
+             more = listing.Next(entry)) {
             if (listener.ScanStopped()) {
                 return;
             }
-            if (Skipped(*it)) {
-                continue;
-            }
             // An entry whose kind cannot be read counts as a folder; listing it yields
             // nothing.
-            std::error_code kindError;
-            const bool folder = it->is_directory(kindError) || kindError;
-            if (!folder) {
+            if (entry.kind != Kind::Folder && entry.kind != Kind::Unknown) {
                 continue;
             }
-            const Text name = it->path().filename().native();
-            folders.push_back(name);
+            folders.push_back(entry.name);
             listener.DoEvents();
-            listener.ShowFolder(path + name + kSeparator);
+            listener.ShowFolder(path + entry.name + kSeparator);
             listener.DoEvents();
-            ScanFolderFiles(path + name + kSeparator, listener);
+            ScanFolderFiles(path + entry.name + kSeparator, listener);
         }
     }
     for (const Text& name : folders) {
