@@ -452,6 +452,16 @@ LRESULT frmMain::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
         return 0;
     case WM_NOTIFY:
         return OnNotify(*reinterpret_cast<const NMHDR*>(lp));
+    case WM_CTLCOLORSTATIC: {
+        // A locked text box keeps the white of a text box; only labels take the face colour.
+        const int id = GetDlgCtrlID(reinterpret_cast<HWND>(lp));
+        if (id == Ids::txtWin || id == Ids::txtSys || id == Ids::txtCommand) {
+            SetBkColor(reinterpret_cast<HDC>(wp), GetSysColor(COLOR_WINDOW));
+            SetTextColor(reinterpret_cast<HDC>(wp), GetSysColor(COLOR_WINDOWTEXT));
+            return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
+        }
+        return Default(msg, wp, lp);
+    }
     case WM_DESTROY:
         PostQuitMessage(0);
         return 0;

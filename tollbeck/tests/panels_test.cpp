@@ -272,6 +272,11 @@ TEST_F(TollbeckPanels, AReadOnlyFileShowsTheSaveErrorAndKeepsTheText) {
     EXPECT_EQ(ui::Text(ui::Control(main, Ids::lblStatusWin)), "Status: Unlocked");
     EXPECT_FALSE(IsWindowEnabled(tabs));
     SetFileAttributesA(kWinIni.c_str(), FILE_ATTRIBUTE_NORMAL);
+
+    // Exit still works while the file is unlocked, and asks nothing.
+    ui::Command(main, Ids::mnuExit);
+    EXPECT_TRUE(program.WaitForExit(10s));
+    EXPECT_EQ(ReadFileBytes(kWinIni), "[keep]\r\n");
 }
 
 TEST_F(TollbeckPanels, AMissingWinIniIsReportedEachTimeItsTabIsSelected) {

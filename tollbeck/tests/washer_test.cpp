@@ -181,6 +181,34 @@ TEST(Tools, CommandsForTheDriveRoot) {
     EXPECT_EQ(mdlTools::JumpFile(4), "regedit.exe");
 }
 
+TEST(Launch, StartsTheWholeLineAsAProgramElseHandsItToTheShell) {
+    // A program: started with its arguments, its id returned.
+    const DWORD id = mdlTools::LaunchCommand(nullptr, "C:\\windows\\system32\\cmd.exe /c exit 7");
+    ASSERT_NE(id, 0u);
+    HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, id);
+    ASSERT_NE(process, nullptr);
+    ASSERT_EQ(WaitForSingleObject(process, 10000), WAIT_OBJECT_0);
+    DWORD code = 0;
+    GetExitCodeProcess(process, &code);
+    CloseHandle(process);
+    EXPECT_EQ(code, 7u);
+
+    // A document is no program: the shell opens it with the program of its file type (one
+    // registered here, which leaves a copy of the document to show that it ran). Wine does
+    // not merge HKCU\Software\Classes into HKEY_CLASSES_ROOT, so it goes to the machine's.
+    ASSERT_TRUE(RegSetValueA(HKEY_CLASSES_ROOT, ".tbdoc", REG_SZ, "tbdocfile", 0) == ERROR_SUCCESS);
+    const char opener[] = "C:\\windows\\system32\\cmd.exe /c copy \"%1\" \"%1.opened\"";
+    ASSERT_TRUE(RegSetValueA(HKEY_CLASSES_ROOT, "tbdocfile\\shell\\open\\command", REG_SZ, opener,
+                             sizeof opener - 1) == ERROR_SUCCESS);
+    MakeFile("C:\\launch\\note.tbdoc", "hello");
+    EXPECT_EQ(mdlTools::LaunchCommand(nullptr, "C:\\launch\\note.tbdoc"), 0u);
+    bool opened = false;
+    for (int i = 0; i < 200 && !opened; ++i, Sleep(50)) {
+        opened = FileExists("C:\\launch\\note.tbdoc.opened");
+    }
+    EXPECT_TRUE(opened);
+}
+
 // ---- INI files ----
 
 class IniFile : public ::testing::Test {
