@@ -372,7 +372,7 @@ void frmMain::mnuAbout_Click() {
 }
 
 void frmMain::OnCommand(int id, int code) {
-    if (code != BN_CLICKED && code != 0 /* menu */) {
+    if (code != BN_CLICKED) { // menu items send 0, the same code
         return;
     }
     if (id >= Ids::cmdJump(0) && id <= Ids::cmdJumpLast) {

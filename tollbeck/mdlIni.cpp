@@ -14,11 +14,16 @@ std::string ReadWholeFile(const std::string& path) {
     }
     std::string text;
     char buffer[65536];
-    DWORD got = 0;
-    while (ReadFile(file.Get(), buffer, sizeof buffer, &got, nullptr) && got > 0) {
+    for (;;) {
+        DWORD got = 0;
+        if (!ReadFile(file.Get(), buffer, sizeof buffer, &got, nullptr)) {
+            return {}; // half a file must not be shown, where a save would cut it short
+        }
+        if (got == 0) {
+            return text;
+        }
         text.append(buffer, got);
     }
-    return text;
 }
 
 bool ReplaceWholeFile(const std::string& path, const std::string& text) {
