@@ -384,6 +384,12 @@ TEST_F(OrvellWindow, AboutShowsTheVersionAndExitEndsTheProgram) {
     ASSERT_TRUE(ui::WaitFor([&] { return !IsWindow(about); }));
     ASSERT_TRUE(ui::WaitFor([&] { return IsWindowEnabled(main) != FALSE; }));
 
+    // Wine has no services console: the shell reports the failure only to the caller,
+    // which says nothing, and the window carries on.
+    ui::Command(main, id::onFile0);
+    EXPECT_EQ(ui::WaitForDialog(program.Id(), "", 1s), nullptr);
+    EXPECT_TRUE(program.Running());
+
     ui::Command(main, id::onFile0 + 2);
     EXPECT_TRUE(program.WaitForExit(10s));
     EXPECT_EQ(program.ExitCode(), 0u);
