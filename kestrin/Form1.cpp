@@ -1,0 +1,505 @@
+#include "Form1.h"
+
+#include "Ids.h"
+#include "mdSpliter.h"
+#include "mdlCari.h"
+#include "mdlRules.h"
+#include "win/Layout.h"
+#include "win/Ui.h"
+
+#include <shellapi.h>
+#include <windowsx.h>
+
+#include <array>
+#include <vector>
+
+namespace kestrin {
+
+namespace {
+
+using namespace ids;
+
+constexpr int kWidthTwips = 6885;
+constexpr int kHeightTwips = 5805;
+constexpr UINT kTopmostFlags = 0x43; // SWP_NOSIZE | SWP_NOMOVE | SWP_SHOWWINDOW
+constexpr UINT_PTR kPathBoxSubclass = 1;
+
+constexpr COLORREF kBoxColour = RGB(128, 128, 255);
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+constexpr COLORREF kRed = RGB(255, 0, 0);
+
+enum Font { Plain, Bold, Arial };
+
+// The window's controls as designed (twips). The drawn buttons are placed from the same
+// table but created as their own classes.
+constexpr win::ControlSpec kLayout[] = {
+    {win::ControlKind::Label, lblCap, 0, 360, 60, 6375, 255, "", 0, 0, Bold},
+    {win::ControlKind::Label, Image1, 0, 60, 60, 240, 240, "", SS_ICON | SS_CENTERIMAGE},
+    {win::ControlKind::Label, TombolClose1, 0, 6540, 60, 255, 255, "X"},
+    {win::ControlKind::Label, Label1, 0, 1800, 570, 345, 240, "Path"},
+    {win::ControlKind::MultiText, txtPath, 0, 2160, 600, 4545, 510, ""},
+    {win::ControlKind::Label, Label6, 0, 2160, 1080, 3660, 240,
+     "You can Drag and Drop File/Path at this TextBox ^", 0, 0, Arial},
+    {win::ControlKind::Label, cmdScan, 0, 5820, 1200, 855, 375, "Scan"},
+    {win::ControlKind::Label, Label2, 0, 1800, 1620, 330, 195, "Path"},
+    {win::ControlKind::Label, lblPath, 0, 2160, 1620, 4485, 390, ""},
+    {win::ControlKind::Label, Label3, 0, 1860, 2100, 240, 195, "File"},
+    {win::ControlKind::Label, lblFile, 0, 2160, 2100, 4515, 240, ""},
+    {win::ControlKind::Label, Label5, 0, 180, 2400, 1065, 165, "File Found :", 0, 0, Bold},
+    {win::ControlKind::Label, lblCnt, 0, 1200, 2400, 915, 165, "0", 0, 0, Bold},
+    {win::ControlKind::CheckBox, Check1, 0, 5220, 2410, 1440, 195, "Allways On Top"},
+    {win::ControlKind::ListView, ListView1, 0, 180, 2640, 6510, 2760, ""},
+    {win::ControlKind::Label, Picture1, 0, 180, 480, 1560, 1560, "", SS_OWNERDRAW},
+};
+
+std::wstring Widen(const char* ascii) {
+    std::wstring wide;
+    for (; ascii != nullptr && *ascii != '\0'; ++ascii) {
+        wide += static_cast<wchar_t>(static_cast<unsigned char>(*ascii));
+    }
+    return wide;
+}
+
+// The classes and styles of the kinds this window uses, as wide windows: the shared table
+// helper creates ANSI controls, which would lose names outside the code page.
+struct WideKind {
+    const wchar_t* className;
+    DWORD style, exStyle;
+};
+
+WideKind WideKindOf(win::ControlKind kind) {
+    switch (kind) {
+    case win::ControlKind::CheckBox:
+        return {L"BUTTON", BS_AUTOCHECKBOX | WS_TABSTOP, 0};
+    case win::ControlKind::MultiText:
+        return {L"EDIT", ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN | WS_VSCROLL | WS_TABSTOP,
+                WS_EX_CLIENTEDGE};
+    case win::ControlKind::ListView:
+        return {WC_LISTVIEWW, LVS_REPORT | LVS_SHOWSELALWAYS | LVS_SINGLESEL | WS_TABSTOP,
+                WS_EX_CLIENTEDGE};
+    default:
+        return {L"STATIC", SS_LEFT | SS_NOPREFIX, 0};
+    }
+}
+
+RECT PixelsOf(const win::ControlSpec& spec, int dpi) {
+    const int left = win::TwipsToPixels(spec.left, dpi), top = win::TwipsToPixels(spec.top, dpi);
+    return {left, top, left + win::TwipsToPixels(spec.width, dpi),
+            top + win::TwipsToPixels(spec.height, dpi)};
+}
+
+COLORREF Mix(COLORREF a, COLORREF b, int step, int steps) {
+    const auto channel = [&](int x, int y) {
+        return x + (y - x) * step / (steps > 1 ? steps - 1 : 1);
+    };
+    return RGB(channel(GetRValue(a), GetRValue(b)), channel(GetGValue(a), GetGValue(b)),
+               channel(GetBValue(a), GetBValue(b)));
+}
+
+void FillGradient(HDC dc, const RECT& area, COLORREF top, COLORREF bottom) {
+    const int height = area.bottom - area.top;
+    for (int y = 0; y < height; ++y) {
+        win::UniqueBrush line(CreateSolidBrush(Mix(top, bottom, y, height)));
+        const RECT row{area.left, area.top + y, area.right, area.top + y + 1};
+        FillRect(dc, &row, line.Get());
+    }
+}
+
+} // namespace
+
+bool Form1::Create() {
+    const int dpi = win::WindowDpi(nullptr);
+    const RECT bounds = win::CenteredRectTwips(kWidthTwips, kHeightTwips, dpi);
+    // Borderless, no caption of the system's, and a tool window: not in the taskbar.
+    return CreateWindowAt({L"KestrinForm1", nullptr, 1, CS_DBLCLKS}, "", WS_POPUP | WS_CLIPCHILDREN,
+                          WS_EX_TOOLWINDOW | WS_EX_CONTROLPARENT, bounds, nullptr);
+}
+
+bool Form1::Form_Load() {
+    // A second copy ends before anything of it shows.
+    if (win::AnotherInstanceRunning("Marrowby.Kestrin")) {
+        return false;
+    }
+    const std::wstring caption = mdlRules::CaptionFor(win::ProgramVersion());
+    SetWindowTextW(Hwnd(), caption.c_str());
+    CreateChildren();
+    SetWindowTextW(lblCap, caption.c_str());
+    DragAcceptFiles(txtPath, TRUE);
+    scanStopped_ = true;
+    SetTopmost(true);
+
+    wchar_t module[MAX_PATH * 4];
+    const DWORD length = GetModuleFileNameW(nullptr, module, static_cast<DWORD>(std::size(module)));
+    SetWindowTextW(txtPath, mdSpliter::GetFolderPart(std::wstring(module, length)).c_str());
+    SetFocus(cmdScan.Hwnd());
+    return true;
+}
+
+void Form1::CreateChildren() {
+    const int dpi = win::WindowDpi(Hwnd());
+    fontPlain_.Reset(win::CreatePointFont("MS Sans Serif", 8.25, false, dpi));
+    fontBold_.Reset(win::CreatePointFont("MS Sans Serif", 8.25, true, dpi));
+    fontArial_.Reset(win::CreatePointFont("Arial", 8.25, false, dpi));
+    const std::array<HFONT, 3> fonts = {fontPlain_.Get(), fontBold_.Get(), fontArial_.Get()};
+    boxBrush_.Reset(CreateSolidBrush(kBoxColour));
+    whiteBrush_.Reset(CreateSolidBrush(kWhite));
+    MakeBackground();
+
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+    for (const win::ControlSpec& spec : kLayout) {
+        const RECT place = PixelsOf(spec, dpi);
+        if (spec.id == ids::cmdScan) {
+            cmdScan.Create(Hwnd(), ids::cmdScan, place, L"Scan");
+            cmdScan.Click = [this] { cmdScan_Click(); };
+            continue;
+        }
+        if (spec.id == ids::TombolClose1) {
+            TombolClose1.Create(Hwnd(), ids::TombolClose1, place, L"X");
+            TombolClose1.Click = [this] { TombolClose1_Click(); };
+            continue;
+        }
+        const WideKind kind = WideKindOf(spec.kind);
+        HWND control = CreateWindowExW(
+            kind.exStyle | spec.exStyle, kind.className, Widen(spec.text).c_str(),
+            WS_CHILD | WS_VISIBLE | kind.style | spec.style, place.left, place.top,
+            place.right - place.left, place.bottom - place.top, Hwnd(),
+            reinterpret_cast<HMENU>(static_cast<INT_PTR>(spec.id)), instance, nullptr);
+        SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(fonts[spec.font]), FALSE);
+        switch (spec.id) {
+        case ids::lblCap:
+            lblCap = control;
+            break;
+        case ids::Image1:
+            Image1 = control;
+            break;
+        case ids::Label1:
+            Label1 = control;
+            break;
+        case ids::txtPath:
+            txtPath = control;
+            break;
+        case ids::Label6:
+            Label6 = control;
+            break;
+        case ids::Label2:
+            Label2 = control;
+            break;
+        case ids::lblPath:
+            lblPath = control;
+            break;
+        case ids::Label3:
+            Label3 = control;
+            break;
+        case ids::lblFile:
+            lblFile = control;
+            break;
+        case ids::Label5:
+            Label5 = control;
+            break;
+        case ids::lblCnt:
+            lblCnt = control;
+            break;
+        case ids::Check1:
+            Check1 = control;
+            break;
+        case ids::ListView1:
+            ListView1 = control;
+            break;
+        case ids::Picture1:
+            Picture1 = control;
+            break;
+        default:
+            break;
+        }
+    }
+
+    icon_.Reset(static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON,
+                                              win::TwipsToPixels(240, dpi),
+                                              win::TwipsToPixels(240, dpi), 0)));
+    SendMessageW(Image1, STM_SETICON, reinterpret_cast<WPARAM>(icon_.Get()), 0);
+    SendMessageW(Check1, BM_SETCHECK, BST_CHECKED, 0);
+
+    SendMessageW(ListView1, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT,
+                 LVS_EX_FULLROWSELECT);
+    RECT list{};
+    GetClientRect(ListView1, &list);
+    LVCOLUMNW column{};
+    column.mask = LVCF_TEXT | LVCF_WIDTH;
+    column.cx = list.right - GetSystemMetrics(SM_CXVSCROLL);
+    wchar_t heading[] = L"Fixed Document";
+    column.pszText = heading;
+    SendMessageW(ListView1, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
+
+    SetWindowSubclass(txtPath, PathBoxProc, kPathBoxSubclass, reinterpret_cast<DWORD_PTR>(this));
+}
+
+// The background picture: a dark caption band over a light vertical gradient.
+void Form1::MakeBackground() {
+    RECT client{};
+    GetClientRect(Hwnd(), &client);
+    HDC screen = GetDC(Hwnd());
+    background_.Reset(CreateCompatibleBitmap(screen, client.right, client.bottom));
+    HDC dc = CreateCompatibleDC(screen);
+    {
+        win::ScopedSelect select(dc, background_.Get());
+        const int band = win::TwipsToPixels(375, win::WindowDpi(Hwnd()));
+        FillGradient(dc, {0, 0, client.right, band}, RGB(40, 50, 120), RGB(20, 25, 70));
+        FillGradient(dc, {0, band, client.right, client.bottom}, RGB(225, 232, 252),
+                     RGB(150, 165, 225));
+        win::UniqueBrush edge(CreateSolidBrush(RGB(20, 25, 70)));
+        FrameRect(dc, &client, edge.Get());
+    }
+    DeleteDC(dc);
+    ReleaseDC(Hwnd(), screen);
+    backgroundBrush_.Reset(CreatePatternBrush(static_cast<HBITMAP>(background_.Get())));
+}
+
+void Form1::PaintBackground(HDC dc) {
+    RECT client{};
+    GetClientRect(Hwnd(), &client);
+    FillRect(dc, &client, backgroundBrush_.Get());
+}
+
+// Transparent labels show the piece of the background behind them: the pattern brush is
+// aligned to the window, so the label paints exactly what lies under it.
+HBRUSH Form1::LabelBrush(HDC dc, HWND control) {
+    if (control == lblPath || control == lblFile || control == txtPath) {
+        SetTextColor(dc, kWhite);
+        SetBkColor(dc, kBoxColour);
+        return boxBrush_.Get();
+    }
+    if (control == Check1) {
+        SetBkColor(dc, kWhite);
+        return whiteBrush_.Get();
+    }
+    RECT place{};
+    GetWindowRect(control, &place);
+    MapWindowPoints(nullptr, Hwnd(), reinterpret_cast<POINT*>(&place), 2);
+    SetBrushOrgEx(dc, -place.left, -place.top, nullptr);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, control == lblCap ? kWhite : control == lblCnt ? kRed : RGB(0, 0, 0));
+    return backgroundBrush_.Get();
+}
+
+void Form1::SetLabel(HWND label, const std::wstring& text) {
+    SetWindowTextW(label, text.c_str());
+}
+
+std::wstring Form1::TextOf(HWND control) const {
+    std::wstring text(static_cast<size_t>(GetWindowTextLengthW(control)) + 1, L'\0');
+    text.resize(
+        static_cast<size_t>(GetWindowTextW(control, text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
+void Form1::SetTopmost(bool on) {
+    SetWindowPos(Hwnd(), on ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0, kTopmostFlags);
+}
+
+// ---- handlers -------------------------------------------------------------------------------
+
+void Form1::cmdScan_Click() {
+    if (cmdScan.Caption() != L"Scan") {
+        cmdScan.SetCaption(L"Scan");
+        scanStopped_ = true;
+        return;
+    }
+    SetWindowTextW(txtPath, mdlRules::ScanPathText(TextOf(txtPath)).c_str());
+    SetLabel(lblCnt, L"0");
+    SendMessageW(ListView1, LVM_DELETEALLITEMS, 0, 0);
+    cmdScan.SetCaption(L"Stop");
+    scanStopped_ = false;
+    const std::wstring root = TextOf(txtPath);
+    SetLabel(lblPath, root);
+    mdlCari::ScanFolderFiles(root, *this);
+    mdlCari::ScanFolderTree(root, *this);
+    MessageBoxW(Hwnd(), L"Scanning Complete", L"Complete", MB_ICONINFORMATION);
+    SetLabel(lblPath, L"Complete...");
+    SetLabel(lblFile, L"Complete...");
+    cmdScan.SetCaption(L"Scan");
+    scanStopped_ = true;
+    mdSpliter::BeepDone(*this);
+}
+
+void Form1::Form_Unload() {
+    // A scan in progress keeps the window open; only the close button ends it then.
+    if (!scanStopped_) {
+        return;
+    }
+    SetTopmost(false);
+    DestroyWindow(Hwnd());
+}
+
+void Form1::Check1_Click() {
+    SetTopmost(SendMessageW(Check1, BM_GETCHECK, 0, 0) != BST_UNCHECKED);
+}
+
+void Form1::lblCap_MouseDown() {
+    ReleaseCapture();
+    SendMessageW(Hwnd(), WM_NCLBUTTONDOWN, HTCAPTION, 0);
+}
+
+void Form1::ListView1_DblClick() {
+    std::wstring row;
+    const int selected = static_cast<int>(
+        SendMessageW(ListView1, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+    if (selected >= 0) {
+        std::vector<wchar_t> buffer(32768, L'\0');
+        LVITEMW item{};
+        item.iSubItem = 0;
+        item.pszText = buffer.data();
+        item.cchTextMax = static_cast<int>(buffer.size());
+        SendMessageW(ListView1, LVM_GETITEMTEXTW, static_cast<WPARAM>(selected),
+                     reinterpret_cast<LPARAM>(&item));
+        row = buffer.data();
+    }
+    std::wstring command = mdlRules::ExplorerCommandLine(row);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = SW_SHOWNORMAL;
+    PROCESS_INFORMATION info{};
+    if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                       &startup, &info)) {
+        win::ProcessInfo::From(info); // closes both handles
+    }
+}
+
+void Form1::txtPath_OLEDragDrop(HDROP drop) {
+    win::UniqueDrop owned(drop);
+    std::vector<std::wstring> files;
+    const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+    if (count > 0) {
+        const UINT length = DragQueryFileW(drop, 0, nullptr, 0);
+        std::wstring first(length + 1, L'\0');
+        first.resize(DragQueryFileW(drop, 0, first.data(), length + 1));
+        files.push_back(first);
+    }
+    const auto text = mdlRules::DroppedPathText(files);
+    if (!text) {
+        MessageBoxW(Hwnd(), L"Path format is not valid.", L"Error", MB_ICONWARNING);
+        return;
+    }
+    SetWindowTextW(txtPath, text->c_str());
+}
+
+void Form1::TombolClose1_Click() {
+    // Ends the program at once, also during a scan, without asking the window to close. No
+    // file is half written here: the walk only lets events through between whole steps.
+    ExitProcess(0);
+}
+
+// ---- the engine's listener ---------------------------------------------------------------
+
+void Form1::ShowFolder(const Text& folder) {
+    SetLabel(lblPath, folder);
+}
+
+void Form1::ShowFile(const Text& name) {
+    SetLabel(lblFile, name);
+}
+
+void Form1::DoEvents() {
+    win::DoEvents();
+}
+
+void Form1::DocumentFixed(const Text& row) {
+    const int count = _wtoi(TextOf(lblCnt).c_str()) + 1;
+    SetLabel(lblCnt, std::to_wstring(count));
+    LVITEMW item{};
+    item.mask = LVIF_TEXT;
+    item.iItem = static_cast<int>(SendMessageW(ListView1, LVM_GETITEMCOUNT, 0, 0));
+    std::wstring text = row;
+    item.pszText = text.data();
+    SendMessageW(ListView1, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+}
+
+void Form1::Beep(unsigned frequency, unsigned milliseconds) {
+    ::Beep(frequency, milliseconds);
+}
+
+// ---- messages ---------------------------------------------------------------------------------
+
+LRESULT CALLBACK Form1::PathBoxProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR,
+                                    DWORD_PTR self) {
+    if (msg == WM_DROPFILES) {
+        reinterpret_cast<Form1*>(self)->txtPath_OLEDragDrop(reinterpret_cast<HDROP>(wp));
+        return 0;
+    }
+    return DefSubclassProc(hwnd, msg, wp, lp);
+}
+
+LRESULT Form1::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
+    switch (msg) {
+    case WM_CREATE:
+        return Form_Load() ? 0 : -1;
+    case WM_CLOSE:
+        Form_Unload();
+        return 0;
+    case WM_DESTROY:
+        RemoveWindowSubclass(txtPath, PathBoxProc, kPathBoxSubclass);
+        PostQuitMessage(0);
+        return 0;
+    case WM_ERASEBKGND:
+        PaintBackground(reinterpret_cast<HDC>(wp));
+        return 1;
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLOREDIT:
+        return reinterpret_cast<LRESULT>(
+            LabelBrush(reinterpret_cast<HDC>(wp), reinterpret_cast<HWND>(lp)));
+    case WM_LBUTTONDOWN: {
+        // lblCap lets clicks through to the window (a plain label is transparent to them).
+        RECT caption{};
+        GetWindowRect(lblCap, &caption);
+        MapWindowPoints(nullptr, Hwnd(), reinterpret_cast<POINT*>(&caption), 2);
+        const POINT point{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+        if (PtInRect(&caption, point)) {
+            lblCap_MouseDown();
+        }
+        return 0;
+    }
+    case WM_COMMAND:
+        if (LOWORD(wp) == ids::Check1 && HIWORD(wp) == BN_CLICKED) {
+            Check1_Click();
+        }
+        return 0;
+    case WM_NOTIFY: {
+        const auto* header = reinterpret_cast<const NMHDR*>(lp);
+        if (header->idFrom == static_cast<UINT_PTR>(ids::ListView1) && header->code == NM_DBLCLK) {
+            ListView1_DblClick();
+        }
+        return 0;
+    }
+    case WM_DRAWITEM: {
+        const auto* draw = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
+        if (draw->CtlID == static_cast<UINT>(ids::Picture1)) {
+            // The picture: a shield with the program's letter.
+            const RECT& r = draw->rcItem;
+            const int w = r.right - r.left, h = r.bottom - r.top;
+            FillRect(draw->hDC, &r, backgroundBrush_.Get());
+            const POINT shield[] = {{r.left + w / 8, r.top + h / 8},
+                                    {r.right - w / 8, r.top + h / 8},
+                                    {r.right - w / 8, r.top + h / 2},
+                                    {r.left + w / 2, r.bottom - h / 16},
+                                    {r.left + w / 8, r.top + h / 2}};
+            win::UniqueBrush fill(CreateSolidBrush(RGB(40, 60, 150)));
+            HPEN pen = CreatePen(PS_SOLID, 3, RGB(255, 255, 255));
+            win::ScopedSelect selectBrush(draw->hDC, fill.Get());
+            win::ScopedSelect selectPen(draw->hDC, pen);
+            Polygon(draw->hDC, shield, 5);
+            win::UniqueFont big(win::CreatePointFont("Arial", 40, true, win::WindowDpi(Hwnd())));
+            win::ScopedSelect selectFont(draw->hDC, big.Get());
+            SetBkMode(draw->hDC, TRANSPARENT);
+            SetTextColor(draw->hDC, RGB(255, 255, 0));
+            RECT letter{r.left, r.top + h / 8, r.right, r.top + h * 3 / 4};
+            DrawTextW(draw->hDC, L"K", 1, &letter, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+            DeleteObject(pen);
+        }
+        return TRUE;
+    }
+    default:
+        return Default(msg, wp, lp);
+    }
+}
+
+} // namespace kestrin

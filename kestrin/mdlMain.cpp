@@ -1,0 +1,15 @@
+// Start-up: the extended common controls, then the one window and its message loop.
+#include "Form1.h"
+#include "win/Ui.h"
+
+#include <commctrl.h>
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+    INITCOMMONCONTROLSEX controls{8, ICC_USEREX_CLASSES | ICC_LISTVIEW_CLASSES};
+    InitCommonControlsEx(&controls);
+    kestrin::Form1 form;
+    if (!form.Create()) {
+        return 0; // another copy runs
+    }
+    return win::RunMessageLoop();
+}
