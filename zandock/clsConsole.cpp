@@ -1,0 +1,238 @@
+#include "clsConsole.h"
+
+#include "clsKillProcess.h"
+#include "win/Ui.h"
+
+#include <algorithm>
+
+namespace {
+
+// How long a child that was asked to close (it owns windows) gets before it is ended.
+constexpr DWORD kCloseGraceMs = 1000;
+
+// The wait between passes that find nothing to read: none for a few passes right after
+// output (a writer that fills the pipe is usually about to write more), then growing to
+// a ceiling that keeps an idle shell cheap. Window events and the child's end wake the
+// loop at once whatever the wait.
+DWORD QuietWait(int quietPasses) {
+    constexpr int kSpinPasses = 8;
+    constexpr DWORD kCeilingMs = 16;
+    if (quietPasses <= kSpinPasses) {
+        return 0;
+    }
+    const int doubling = std::min(quietPasses - kSpinPasses - 1, 4);
+    return std::min<DWORD>(DWORD{1} << doubling, kCeilingMs);
+}
+
+} // namespace
+
+clsConsole::~clsConsole() {
+    Abandon();
+}
+
+void clsConsole::RaiseError(short number, const char* description) {
+    if (Error) {
+        Error(number, description);
+    }
+}
+
+std::string clsConsole::Fail(short number, const char* description) {
+    CloseRun();
+    ready_ = true;
+    RaiseError(number, description);
+    return {};
+}
+
+std::string clsConsole::ExecuteCommand(const std::string& commandLine) {
+    if (!ready_) {
+        RaiseError(400, "Not ready to process another command.");
+        return {};
+    }
+    ready_ = false;
+    CancelRequested = false;
+    if (!commandLine.empty()) {
+        commandLine_ = commandLine;
+    }
+    if (commandLine_.empty()) {
+        return Fail(401, "Command Line empty.");
+    }
+
+    SECURITY_ATTRIBUTES inheritable{};
+    inheritable.nLength = sizeof inheritable;
+    inheritable.bInheritHandle = TRUE;
+    LastResult_ = CreatePipe(StdoutRead.Put(), StdoutWrite.Put(), &inheritable, 0);
+    if (LastResult_ == 0) {
+        return Fail(404, "CreatePipe failed.");
+    }
+    LastResult_ = CreatePipe(StdinRead.Put(), StdinWrite.Put(), &inheritable, 0);
+    if (LastResult_ == 0) {
+        return Fail(404, "CreatePipe failed.");
+    }
+    // From here on a read with nothing waiting returns at once.
+    DWORD mode = PIPE_NOWAIT;
+    LastResult_ = SetNamedPipeHandleState(StdoutRead.Get(), &mode, nullptr, nullptr);
+    if (LastResult_ == 0) {
+        return Fail(405, "SetNamedPipeHandleState failed.");
+    }
+
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESHOWWINDOW | STARTF_USESTDHANDLES;
+    startup.wShowWindow = SW_HIDE;
+    startup.hStdInput = StdinRead.Get();
+    startup.hStdOutput = StdoutWrite.Get();
+    startup.hStdError = StdoutWrite.Get();
+
+    // The child starts suspended so that it is in the job before it can start anything.
+    const bool haveJob = job_.Create();
+    std::string mutableLine = commandLine_;
+    PROCESS_INFORMATION pi{};
+    LastResult_ = CreateProcessA(nullptr, mutableLine.data(), &inheritable, &inheritable, TRUE,
+                                 NORMAL_PRIORITY_CLASS | (haveJob ? CREATE_SUSPENDED : 0), nullptr,
+                                 nullptr, &startup, &pi);
+    if (LastResult_ != 1) {
+        return Fail(406, "CreateProcess failed.");
+    }
+    child_ = win::ProcessInfo::From(pi);
+    if (haveJob) {
+        // A system that refuses the job (an enclosing job without nesting) still runs
+        // the child; a cancel then ends the child alone.
+        if (!job_.Assign(child_.process.Get())) {
+            job_.Close();
+        }
+        ResumeThread(child_.thread.Get());
+    }
+
+    ReadLoop();
+
+    const bool cancelled = CancelRequested;
+    bool killed = false;
+    if (cancelled) {
+        clsKillProcess killer;
+        killed = killer.KillProcess(child_.processId);
+        if (!killed || WaitForSingleObject(child_.process.Get(), kCloseGraceMs) != WAIT_OBJECT_0) {
+            EndTree();
+        }
+    } else {
+        // What the child started on purpose (a program opened from the shell) outlives
+        // the run.
+        job_.Disarm();
+    }
+    CloseRun();
+    ready_ = true;
+
+    if (!cancelled) {
+        if (Complete) {
+            Complete();
+        }
+    } else if (killed) {
+        if (CancelSuccess) {
+            CancelSuccess();
+        }
+    } else if (CancelFail) {
+        CancelFail();
+    }
+    return OutputText_;
+}
+
+void clsConsole::ReadLoop() {
+    OutputText_.clear();
+    quietPasses_ = 0;
+    HANDLE process = child_.process.Get();
+    while (true) {
+        if (!win::DoEvents()) {
+            // The program is quitting: a run cannot outlive it.
+            CancelRequested = true;
+        }
+        if (CancelRequested) {
+            return;
+        }
+        // Tested before the read: once the child has ended, everything it wrote is in
+        // the pipe, so this pass's read delivers the rest and nothing is lost.
+        const bool ended = WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
+        const size_t got = ReadAvailable();
+        if (ended) {
+            return;
+        }
+        quietPasses_ = got > 0 ? 0 : quietPasses_ + 1;
+        MsgWaitForMultipleObjectsEx(1, &process, QuietWait(quietPasses_), QS_ALLINPUT,
+                                    MWMO_INPUTAVAILABLE);
+    }
+}
+
+size_t clsConsole::ReadAvailable() {
+    size_t total = 0;
+    while (!CancelRequested) {
+        BytesRead = 0;
+        LastResult_ = ReadFile(StdoutRead.Get(), ReadBuffer.data(),
+                               static_cast<DWORD>(ReadBuffer.size()), &BytesRead, nullptr);
+        if (LastResult_ == 0 || BytesRead == 0) {
+            break;
+        }
+        total += BytesRead;
+        std::string chunk(ReadBuffer.data(), BytesRead);
+        OutputText_ += chunk;
+        if (GotData) {
+            GotData(chunk);
+        }
+        win::DoEvents();
+    }
+    return total;
+}
+
+int32_t clsConsole::WriteData(const std::string& strData) {
+    const std::string line = strData + "\r\n";
+    DWORD written = 0;
+    LastResult_ = WriteFile(StdinWrite.Get(), line.data(), static_cast<DWORD>(line.size()),
+                            &written, nullptr);
+    if (LastResult_ == 0) {
+        return -1;
+    }
+    // The answer usually follows at once: look for it without waiting.
+    quietPasses_ = 0;
+    return static_cast<int32_t>(written) - 2;
+}
+
+void clsConsole::Cancel() {
+    if (ready_) {
+        RaiseError(402, "Not processing a command to cancel.");
+        return;
+    }
+    CancelRequested = true;
+}
+
+void clsConsole::CommandLine(const std::string& Command) {
+    if (!ready_) {
+        RaiseError(402, "Not ready to change settings.");
+        return;
+    }
+    commandLine_ = Command;
+}
+
+void clsConsole::Abandon() {
+    if (ready_ || !child_.process) {
+        return;
+    }
+    CancelRequested = true;
+    EndTree();
+}
+
+void clsConsole::EndTree() {
+    if (!job_.Terminate(1) && child_.process) {
+        TerminateProcess(child_.process.Get(), 1);
+    }
+    if (child_.process) {
+        WaitForSingleObject(child_.process.Get(), kCloseGraceMs);
+    }
+}
+
+void clsConsole::CloseRun() {
+    child_.process.Reset();
+    child_.thread.Reset();
+    child_.processId = 0;
+    StdoutRead.Reset();
+    StdinRead.Reset();
+    StdoutWrite.Reset();
+    StdinWrite.Reset();
+    job_.Close();
+}

@@ -1,0 +1,84 @@
+// Runs one command line at a time as a child process joined by anonymous pipes: hands
+// on what it writes, feeds it lines, and stops it on request. One thread: the read loop
+// lets window events through, so the owner's handlers run nested inside ExecuteCommand.
+#pragma once
+
+#include "JobObject.h"
+#include "win/Handles.h"
+
+#include <windows.h>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+class clsConsole {
+public:
+    clsConsole() = default;
+    clsConsole(const clsConsole&) = delete;
+    clsConsole& operator=(const clsConsole&) = delete;
+    ~clsConsole();
+
+    // Events, set by the owner.
+    std::function<void(const std::string& data)> GotData;
+    std::function<void()> CancelSuccess;
+    std::function<void()> CancelFail;
+    std::function<void()> Complete;
+    std::function<void(short Number, const std::string& Description)> Error;
+
+    // Runs `commandLine` (or, when empty, the stored CommandLine) until the child ends or
+    // the run is cancelled. Returns everything the child wrote; empty when it did not start.
+    std::string ExecuteCommand(const std::string& commandLine);
+
+    // Writes one line (CR LF added) to the running child's input. Bytes written less the
+    // line end, or -1 when the write failed (as it does outside a run).
+    int32_t WriteData(const std::string& strData);
+
+    // Asks the run in progress to end at its next pass.
+    void Cancel();
+
+    const std::string& CommandLine() const { return commandLine_; }
+    void CommandLine(const std::string& Command);
+    bool Ready() const { return ready_; }
+    std::string Version() const { return "Zandock For Marrowby v1.0"; }
+
+    // Ends the child of a run in progress and everything it started, at once, and makes
+    // the run end at its next pass. For an owner that goes away while a run is nested
+    // inside it.
+    void Abandon();
+
+    // What the last run left behind.
+    const std::string& OutputText() const { return OutputText_; }
+    int32_t LastResult() const { return LastResult_; }
+
+    // The child of the run in progress (0 outside a run).
+    DWORD ChildProcessId() const { return child_.processId; }
+
+    static constexpr size_t kReadBufferSize = 4096;
+
+private:
+    std::string Fail(short number, const char* description);
+    void RaiseError(short number, const char* description);
+    void ReadLoop();
+    // Reads until the pipe is empty; each read is one chunk. Returns the bytes read.
+    size_t ReadAvailable();
+    void EndTree();
+    void CloseRun();
+
+    std::string commandLine_;
+    std::string OutputText_;
+    bool CancelRequested = false;
+    bool ready_ = true;
+    int32_t LastResult_ = 0;
+    win::UniqueHandle StdoutRead;
+    win::UniqueHandle StdoutWrite;
+    win::UniqueHandle StdinRead;
+    win::UniqueHandle StdinWrite;
+    DWORD BytesRead = 0;
+    std::array<char, kReadBufferSize> ReadBuffer{};
+
+    win::ProcessInfo child_;
+    JobObject job_;
+    int quietPasses_ = 0; // passes in a row that found the pipe empty
+};

@@ -1,0 +1,93 @@
+// A child for the console tests and the benchmark, writing and reading its standard
+// handles directly (no runtime buffering in between).
+//   child sleep          prints "pid=N", then sleeps a minute
+//   child burst N        writes N bytes of numbered lines and ends at once
+//   child echo           writes back every line it reads until "quit"
+//   child window         shows a top-level window that closes on request
+#include <windows.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+void Write(const std::string& text) {
+    DWORD written = 0;
+    WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), text.data(), static_cast<DWORD>(text.size()),
+              &written, nullptr);
+}
+
+int Burst(size_t total) {
+    std::string data;
+    data.reserve(total);
+    for (unsigned line = 0; data.size() < total; ++line) {
+        data += "line " + std::to_string(line) + " ........................................\r\n";
+    }
+    data.resize(total);
+    Write(data);
+    return 0;
+}
+
+int Echo() {
+    HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
+    std::string pending;
+    char buffer[4096];
+    DWORD got = 0;
+    while (ReadFile(in, buffer, sizeof buffer, &got, nullptr) && got > 0) {
+        pending.append(buffer, got);
+        for (size_t end = pending.find('\n'); end != std::string::npos; end = pending.find('\n')) {
+            const std::string line = pending.substr(0, end + 1);
+            pending.erase(0, end + 1);
+            if (line.rfind("quit", 0) == 0) {
+                return 0;
+            }
+            Write(line);
+        }
+    }
+    return 0;
+}
+
+int ShowWindowUntilClosed() {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = [](HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) -> LRESULT {
+        if (msg == WM_DESTROY) {
+            PostQuitMessage(0);
+            return 0;
+        }
+        return DefWindowProcA(hwnd, msg, wp, lp);
+    };
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "ZandockTestChild";
+    RegisterClassA(&wc);
+    HWND window = CreateWindowA("ZandockTestChild", "Zandock test child", WS_OVERLAPPEDWINDOW, 10,
+                                10, 200, 100, nullptr, nullptr, wc.hInstance, nullptr);
+    ShowWindow(window, SW_SHOWNOACTIVATE);
+    Write("ready\r\n");
+    MSG msg;
+    while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+        DispatchMessageA(&msg);
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const std::string mode = argc > 1 ? argv[1] : "";
+    if (mode == "sleep") {
+        Write("pid=" + std::to_string(GetCurrentProcessId()) + "\r\n");
+        Sleep(60000);
+        return 0;
+    }
+    if (mode == "burst" && argc > 2) {
+        return Burst(static_cast<size_t>(std::strtoul(argv[2], nullptr, 10)));
+    }
+    if (mode == "echo") {
+        return Echo();
+    }
+    if (mode == "window") {
+        return ShowWindowUntilClosed();
+    }
+    return 2;
+}

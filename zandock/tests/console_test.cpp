@@ -1,0 +1,258 @@
+// The console bridge against real child processes and pipes under Wine.
+#include "clsConsole.h"
+#include "clsKillProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string ChildPath() {
+    std::string path = TOOLKIT_PROGRAM_ZANDOCK_CHILD;
+    std::replace(path.begin(), path.end(), '/', '\\');
+    return path;
+}
+
+// Runs actions as window events, the way key presses reach the bridge: posted before a
+// run, they run nested inside it when its loop lets events through.
+class Nested {
+public:
+    Nested() {
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = Proc;
+        wc.hInstance = GetModuleHandleA(nullptr);
+        wc.lpszClassName = "ZandockNestedActions";
+        RegisterClassA(&wc);
+        window_ = CreateWindowA(wc.lpszClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                wc.hInstance, nullptr);
+        SetWindowLongPtrA(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    }
+    ~Nested() { DestroyWindow(window_); }
+
+    void Post(std::function<void()> action) {
+        actions_.push_back(std::move(action));
+        PostMessageA(window_, WM_APP, 0, 0);
+    }
+
+private:
+    static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+        auto* self = reinterpret_cast<Nested*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+        if (msg == WM_APP && self != nullptr && !self->actions_.empty()) {
+            auto action = std::move(self->actions_.front());
+            self->actions_.pop_front();
+            action();
+            return 0;
+        }
+        return DefWindowProcA(hwnd, msg, wp, lp);
+    }
+
+    HWND window_ = nullptr;
+    std::deque<std::function<void()>> actions_;
+};
+
+// Every event of one object, in order, with the object's Ready when it was raised.
+struct Recorder {
+    explicit Recorder(clsConsole& console) : console(console) {
+        console.GotData = [this](const std::string& data) {
+            received += data;
+            if (onData) {
+                onData(data);
+            }
+        };
+        console.Complete = [this] { Note("Complete"); };
+        console.CancelSuccess = [this] { Note("CancelSuccess"); };
+        console.CancelFail = [this] { Note("CancelFail"); };
+        console.Error = [this](short number, const std::string& text) {
+            events.push_back("Error " + std::to_string(number) + " " + text);
+        };
+    }
+    void Note(const std::string& event) {
+        events.push_back(event + (console.Ready() ? " (ready)" : " (busy)"));
+    }
+
+    clsConsole& console;
+    std::vector<std::string> events;
+    std::string received;
+    std::function<void(const std::string&)> onData;
+};
+
+bool ProcessGone(DWORD processId) {
+    win::UniqueHandle process(OpenProcess(SYNCHRONIZE, FALSE, processId));
+    return !process || WaitForSingleObject(process.Get(), 5000) == WAIT_OBJECT_0;
+}
+
+TEST(ConsoleBridge, RefusalsAndFailuresWhileIdleComeAsErrorEvents) {
+    clsConsole console;
+    Recorder log(console);
+
+    EXPECT_TRUE(console.Ready());
+    EXPECT_EQ(console.ExecuteCommand(""), "") << "nothing given, nothing stored";
+    // Words that name no program file; dir is built into cmd.
+    EXPECT_EQ(console.ExecuteCommand("dir"), "");
+    EXPECT_EQ(console.ExecuteCommand("zandock-no-such-program"), "");
+    console.Cancel();
+    EXPECT_EQ(console.WriteData("dir"), -1) << "outside a run the write must fail";
+    EXPECT_TRUE(console.Ready());
+
+    const std::vector<std::string> expected = {
+        "Error 401 Command Line empty.",
+        "Error 406 CreateProcess failed.",
+        "Error 406 CreateProcess failed.",
+        "Error 402 Not processing a command to cancel.",
+    };
+    EXPECT_EQ(log.events, expected);
+    EXPECT_EQ(console.CommandLine(), "zandock-no-such-program");
+    EXPECT_EQ(console.Version(), "Zandock For Marrowby v1.0");
+}
+
+TEST(ConsoleBridge, DuringARunItRefusesNewWorkTakesInputAndCompletesReady) {
+    clsConsole console;
+    Recorder log(console);
+    Nested nested;
+    console.CommandLine(ChildPath() + " echo");
+
+    std::string nestedResult = "untouched";
+    int32_t written = 0;
+    nested.Post([&] {
+        nestedResult = console.ExecuteCommand("cmd");
+        console.CommandLine("something else");
+        written = console.WriteData("dir");
+    });
+    // The echo child answers "dir"; then "quit" ends it.
+    log.onData = [&](const std::string&) {
+        if (log.received.find("dir\r\n") != std::string::npos) {
+            console.WriteData("quit");
+        }
+    };
+    const std::string output = console.ExecuteCommand(""); // the stored command line
+
+    EXPECT_EQ(nestedResult, "");
+    EXPECT_EQ(written, 3) << "five bytes went out; the line end is not counted";
+    EXPECT_EQ(output, "dir\r\n");
+    EXPECT_EQ(log.received, output);
+    EXPECT_EQ(console.OutputText(), output);
+    EXPECT_EQ(console.CommandLine(), ChildPath() + " echo") << "the old text is kept";
+    const std::vector<std::string> expected = {
+        "Error 400 Not ready to process another command.",
+        "Error 402 Not ready to change settings.",
+        "Complete (ready)",
+    };
+    EXPECT_EQ(log.events, expected);
+    EXPECT_EQ(console.WriteData("dir"), -1) << "the run is over";
+}
+
+TEST(ConsoleBridge, AShellTakesLinesAndItsOutputArrives) {
+    clsConsole console;
+    Recorder log(console);
+    Nested nested;
+    bool exitSent = false;
+    nested.Post([&] { EXPECT_EQ(console.WriteData("echo hello"), 10); });
+    // Wine's cmd drops what follows the first line of a read from a pipe, so the next
+    // line goes in once the first has been answered, as a user would type it.
+    log.onData = [&](const std::string&) {
+        if (log.received.find("hello") != std::string::npos && !exitSent) {
+            exitSent = true;
+            EXPECT_EQ(console.WriteData("exit"), 4);
+        }
+    };
+    const std::string output = console.ExecuteCommand("cmd");
+
+    EXPECT_NE(output.find("hello"), std::string::npos) << output;
+    EXPECT_EQ(log.received, output);
+    EXPECT_EQ(log.events, std::vector<std::string>{"Complete (ready)"});
+    EXPECT_TRUE(console.Ready());
+}
+
+TEST(ConsoleBridge, WhatAChildWritesJustBeforeItEndsIsNotLost) {
+    // Sizes around the read buffer and well past the pipe's own buffer.
+    for (const size_t size : {size_t{1}, size_t{4096}, size_t{4097}, size_t{300000}}) {
+        clsConsole console;
+        Recorder log(console);
+        const std::string output =
+            console.ExecuteCommand(ChildPath() + " burst " + std::to_string(size));
+        EXPECT_EQ(output.size(), size);
+        EXPECT_EQ(log.received, output);
+        EXPECT_EQ(output.substr(0, std::min<size_t>(size, 7)),
+                  std::string("line 0 ").substr(0, std::min<size_t>(size, 7)));
+        EXPECT_EQ(log.events, std::vector<std::string>{"Complete (ready)"}) << size;
+    }
+}
+
+TEST(ConsoleBridge, CancelEndsTheRunAndEverythingTheChildStarted) {
+    clsConsole console;
+    Recorder log(console);
+    DWORD shellId = 0;
+    DWORD sleeperId = 0;
+    log.onData = [&](const std::string&) {
+        const size_t at = log.received.find("pid=");
+        if (sleeperId == 0 && at != std::string::npos &&
+            log.received.find("\r\n", at) != std::string::npos) {
+            sleeperId = std::stoul(log.received.substr(at + 4));
+            shellId = console.ChildProcessId();
+            console.Cancel();
+        }
+    };
+    // cmd starts the sleeper and waits for it: the sleeper is the shell's child.
+    const std::string output = console.ExecuteCommand("cmd /c " + ChildPath() + " sleep");
+
+    ASSERT_NE(sleeperId, 0u) << output;
+    // The shell owns no window, so it could not be asked to close.
+    EXPECT_EQ(log.events, std::vector<std::string>{"CancelFail (ready)"});
+    EXPECT_TRUE(ProcessGone(shellId));
+    EXPECT_TRUE(ProcessGone(sleeperId));
+    EXPECT_EQ(console.ChildProcessId(), 0u);
+}
+
+TEST(ConsoleBridge, CancelAsksAChildWithAWindowToClose) {
+    clsConsole console;
+    Recorder log(console);
+    DWORD childId = 0;
+    clsKillProcess probe;
+    bool windowSeen = false;
+    log.onData = [&](const std::string&) {
+        if (childId == 0 && log.received.find("ready") != std::string::npos) {
+            childId = console.ChildProcessId();
+            windowSeen = probe.PIDInUse(childId);
+            console.Cancel();
+        }
+    };
+    console.ExecuteCommand(ChildPath() + " window");
+
+    EXPECT_TRUE(windowSeen);
+    EXPECT_EQ(log.events, std::vector<std::string>{"CancelSuccess (ready)"});
+    EXPECT_TRUE(ProcessGone(childId));
+    EXPECT_FALSE(probe.PIDInUse(childId));
+}
+
+TEST(KillProcess, FindsAndClosesOnlyProcessesThatOwnTopLevelWindows) {
+    clsKillProcess killer;
+    EXPECT_EQ(killer.Version(), "Kill Process");
+    EXPECT_FALSE(killer.IsWin9xFamily()) << "Wine reports an NT-family system";
+
+    // A console child owns no top-level window: nothing to ask, nothing in use.
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION pi{};
+    std::string line = ChildPath() + " sleep";
+    ASSERT_TRUE(CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW,
+                               nullptr, nullptr, &startup, &pi));
+    win::ProcessInfo child = win::ProcessInfo::From(pi);
+    EXPECT_FALSE(killer.PIDInUse(child.processId));
+    EXPECT_FALSE(killer.KillProcess(child.processId));
+    EXPECT_EQ(WaitForSingleObject(child.process.Get(), 0), static_cast<DWORD>(WAIT_TIMEOUT))
+        << "an NT-family process is never terminated";
+    TerminateProcess(child.process.Get(), 0);
+
+    // This process, once it owns a window.
+    HWND window = CreateWindowA("STATIC", "probe", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr,
+                                nullptr, nullptr);
+    EXPECT_TRUE(killer.PIDInUse(GetCurrentProcessId()));
+    DestroyWindow(window);
+}
+
+} // namespace
