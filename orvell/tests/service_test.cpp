@@ -216,6 +216,14 @@ BOOL WINAPI SizeQueryDenied(SC_HANDLE, DWORD, DWORD, LPENUM_SERVICE_STATUSA, DWO
     return FALSE;
 }
 
+BOOL WINAPI NoServices(SC_HANDLE, DWORD, DWORD, LPENUM_SERVICE_STATUSA, DWORD, LPDWORD needed,
+                       LPDWORD returned, LPDWORD) {
+    *needed = 0;
+    *returned = 0;
+    SetLastError(ERROR_FILE_NOT_FOUND); // left over from an earlier call
+    return TRUE;
+}
+
 // The real call, with real services registered just after the size query, so that the
 // second call finds the buffer too small. Wine's size query leaves room to spare (it
 // reports the size of the wide names), so the late services carry the longest names.
@@ -266,6 +274,16 @@ TEST(EnumerationFailures, ShowTheirMessageAndAddNothing) {
         EXPECT_TRUE(late->Created()) << late->CreateError();
         late.reset();
     }
+
+    // A database without Win32 services needs no buffer: the size query succeeds, and
+    // there is nothing to list and nothing to report.
+    mdlService::ScmCalls emptyDatabase;
+    emptyDatabase.enumServices = &NoServices;
+    std::vector<ServiceEntry> kept{{"kept", "kept", "1"}};
+    const BoxSeen quiet =
+        RunAndAnswer([&] { mdlService::EnumerateServices(kept, nullptr, emptyDatabase); });
+    EXPECT_FALSE(quiet.found) << quiet.text;
+    EXPECT_EQ(kept.size(), 1u);
 
     // With nothing in the way, no box and a full list.
     std::vector<ServiceEntry> entries;

@@ -121,6 +121,12 @@ TEST_F(OrvellWindow, LoadsItsLayoutAndListsEveryServiceWithTheFocusOnTheList) {
     EXPECT_TRUE(ui::IsTopmost(main));
     EXPECT_NE(GetMenu(main), nullptr);
 
+    RECT window{}, work{};
+    GetWindowRect(main, &window);
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    EXPECT_NEAR((window.left + window.right) / 2, (work.left + work.right) / 2, 2);
+    EXPECT_NEAR((window.top + window.bottom) / 2, (work.top + work.bottom) / 2, 2);
+
     // Places in twips from the client area's corner (the panel's children lie on it).
     const int dpi = win::WindowDpi(main);
     RECT client{};
