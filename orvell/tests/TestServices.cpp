@@ -3,6 +3,7 @@
 #include "win/Handles.h"
 
 #include <thread>
+#include <vector>
 
 namespace testsvc {
 
@@ -17,6 +18,28 @@ win::UniqueService OpenService(const win::UniqueService& manager, const std::str
 }
 
 } // namespace
+
+std::set<std::string> NamesOfType(DWORD type) {
+    std::set<std::string> names;
+    win::UniqueService manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ENUMERATE_SERVICE));
+    DWORD needed = 0, count = 0, resume = 0;
+    EnumServicesStatusExW(manager.Get(), SC_ENUM_PROCESS_INFO, type, SERVICE_STATE_ALL, nullptr, 0,
+                          &needed, &count, &resume, nullptr);
+    std::vector<BYTE> buffer(needed);
+    resume = 0;
+    if (!EnumServicesStatusExW(manager.Get(), SC_ENUM_PROCESS_INFO, type, SERVICE_STATE_ALL,
+                               buffer.data(), needed, &needed, &count, &resume, nullptr)) {
+        return names;
+    }
+    const auto* records = reinterpret_cast<const ENUM_SERVICE_STATUS_PROCESSW*>(buffer.data());
+    for (DWORD i = 0; i < count; ++i) {
+        char name[512] = {};
+        WideCharToMultiByte(CP_ACP, 0, records[i].lpServiceName, -1, name, sizeof name, nullptr,
+                            nullptr);
+        names.insert(name);
+    }
+    return names;
+}
 
 std::string WindowsPath(const std::string& path) {
     std::string result = path;

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <chrono>
+#include <set>
 #include <string>
 
 namespace testsvc {
@@ -13,6 +14,9 @@ using namespace std::chrono_literals;
 
 // The test service's path in the form CreateServiceA wants (backslashes).
 std::string WindowsPath(const std::string& path);
+
+// The names of the services of `type`, listed by the manager through the wide API.
+std::set<std::string> NamesOfType(DWORD type);
 
 // The service's dwCurrentState, or 0 when no such service exists.
 DWORD State(const std::string& name);

@@ -25,29 +25,6 @@ const ServiceEntry* Find(const std::vector<ServiceEntry>& entries, const std::st
     return it != entries.end() ? &*it : nullptr;
 }
 
-// The names of the services of `type`, listed by the manager through the wide API.
-std::set<std::string> NamesOfType(DWORD type) {
-    std::set<std::string> names;
-    win::UniqueService manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ENUMERATE_SERVICE));
-    DWORD needed = 0, count = 0, resume = 0;
-    EnumServicesStatusExW(manager.Get(), SC_ENUM_PROCESS_INFO, type, SERVICE_STATE_ALL, nullptr, 0,
-                          &needed, &count, &resume, nullptr);
-    std::vector<BYTE> buffer(needed);
-    resume = 0;
-    if (!EnumServicesStatusExW(manager.Get(), SC_ENUM_PROCESS_INFO, type, SERVICE_STATE_ALL,
-                               buffer.data(), needed, &needed, &count, &resume, nullptr)) {
-        return names;
-    }
-    const auto* records = reinterpret_cast<const ENUM_SERVICE_STATUS_PROCESSW*>(buffer.data());
-    for (DWORD i = 0; i < count; ++i) {
-        char name[512] = {};
-        WideCharToMultiByte(CP_ACP, 0, records[i].lpServiceName, -1, name, sizeof name, nullptr,
-                            nullptr);
-        names.insert(name);
-    }
-    return names;
-}
-
 TEST(TrimAtNull, GivesTheTextBeforeTheFirstNul) {
     const struct {
         std::string text;
@@ -115,8 +92,8 @@ TEST_F(Services, EnumerationListsEveryWin32ServiceWithItsStateAndNoDriver) {
         listed.insert(entries[i].serviceName);
     }
     EXPECT_EQ(listed.size(), entries.size() - 1) << "each service once";
-    EXPECT_EQ(listed, NamesOfType(SERVICE_WIN32));
-    const std::set<std::string> drivers = NamesOfType(SERVICE_DRIVER);
+    EXPECT_EQ(listed, testsvc::NamesOfType(SERVICE_WIN32));
+    const std::set<std::string> drivers = testsvc::NamesOfType(SERVICE_DRIVER);
     EXPECT_FALSE(drivers.empty()) << "the prefix has drivers to leave out";
     for (const std::string& driver : drivers) {
         EXPECT_EQ(listed.count(driver), 0u) << driver;

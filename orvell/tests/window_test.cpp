@@ -9,7 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
+#include <string>
+#include <vector>
 
 using namespace std::chrono_literals;
 namespace id = orvell::id;
@@ -18,18 +19,6 @@ namespace {
 
 const std::string kOrvell = TOOLKIT_PROGRAM_ORVELL;
 const std::string kServiceExe = TOOLKIT_PROGRAM_ORVELLTESTSERVICE;
-
-int Win32ServiceCount() {
-    win::UniqueService manager(OpenSCManagerA(nullptr, nullptr, SC_MANAGER_ENUMERATE_SERVICE));
-    DWORD needed = 0, count = 0, resume = 0;
-    EnumServicesStatusExW(manager.Get(), SC_ENUM_PROCESS_INFO, SERVICE_WIN32, SERVICE_STATE_ALL,
-                          nullptr, 0, &needed, &count, &resume, nullptr);
-    std::vector<BYTE> buffer(needed);
-    resume = 0;
-    EnumServicesStatusExW(manager.Get(), SC_ENUM_PROCESS_INFO, SERVICE_WIN32, SERVICE_STATE_ALL,
-                          buffer.data(), needed, &needed, &count, &resume, nullptr);
-    return static_cast<int>(count);
-}
 
 // Rows in order by `column`, ascending (1) or descending (-1), as the user reads them.
 ::testing::AssertionResult SortedBy(HWND list, int column, int direction) {
@@ -170,7 +159,7 @@ TEST_F(OrvellWindow, LoadsItsLayoutAndListsEveryServiceWithTheFocusOnTheList) {
     }
 
     EXPECT_EQ(ui::ColumnCount(list), 3);
-    EXPECT_EQ(ui::RowCount(list), Win32ServiceCount());
+    EXPECT_EQ(ui::RowCount(list), static_cast<int>(testsvc::NamesOfType(SERVICE_WIN32).size()));
     EXPECT_EQ(ui::SelectedRow(list), -1);
     const int row = RowOf("OrvellStopped");
     ASSERT_GE(row, 0);
