@@ -213,6 +213,12 @@ void Form1::CreateChildren() {
         }
     }
 
+    // Labels are drawn beneath the other controls, as windowless labels are: lblCap reaches
+    // under the close button, which must get the clicks and the hover.
+    for (HWND label : {lblCap, Label1, Label6, Label2, Label3, Label5, lblCnt}) {
+        SetWindowPos(label, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    }
+
     icon_.Reset(static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON,
                                               win::TwipsToPixels(240, dpi),
                                               win::TwipsToPixels(240, dpi), 0)));

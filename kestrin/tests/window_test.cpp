@@ -1,0 +1,481 @@
+// Kestrin's window under Wine, driven from outside as a user would; its text rules called
+// directly beside it.
+#include "Ids.h"
+#include "UiDriver.h"
+#include "mdlRules.h"
+
+#include <gtest/gtest.h>
+#include <shlobj.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+namespace ids = kestrin::ids;
+
+namespace {
+
+const std::string kSig("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 24);
+constexpr char kTitle[] = ".:: Kestrin Ver 1.5.19 ::.";
+
+std::string Bytes(std::size_t size, bool mz, std::map<std::size_t, std::string> inserts) {
+    std::string bytes(size, 'q');
+    if (mz) {
+        bytes.replace(0, 2, "MZ");
+    }
+    for (const auto& [offset, text] : inserts) {
+        bytes.replace(offset, text.size(), text);
+    }
+    return bytes;
+}
+
+const std::string kWord = Bytes(100000, true, {{30000, kSig}, {40000, "Microsoft Word"}});
+const std::string kExcel = Bytes(60000, true, {{20000, kSig}, {21000, "Microsoft Excel"}});
+const std::string kBare = Bytes(20000, false, {{0, kSig}, {9999, kSig}, {500, "Microsoft Word"}});
+
+void Write(const fs::path& path, const std::string& bytes) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+std::string Read(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+fs::path Scratch(const wchar_t* name) {
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    const fs::path folder = fs::path(temp) / name;
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    return folder;
+}
+
+// Texts of another process's windows, wide: WM_GETTEXT is carried across processes.
+std::wstring WideText(HWND hwnd) {
+    wchar_t buffer[4096] = {};
+    SendMessageW(hwnd, WM_GETTEXT, std::size(buffer), reinterpret_cast<LPARAM>(buffer));
+    return buffer;
+}
+
+void SetWideText(HWND hwnd, const std::wstring& text) {
+    SendMessageW(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+// Memory in the program's process, for list-view texts and a dropped file list.
+class Remote {
+public:
+    Remote(HWND window, std::size_t size) {
+        DWORD pid = 0;
+        GetWindowThreadProcessId(window, &pid);
+        process_ =
+            OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
+        memory_ = static_cast<char*>(
+            VirtualAllocEx(process_, nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+    }
+    ~Remote() { CloseHandle(process_); } // the program may free a drop block itself
+    char* At(std::size_t offset) const { return memory_ + offset; }
+    void Write(std::size_t offset, const void* data, std::size_t size) {
+        WriteProcessMemory(process_, memory_ + offset, data, size, nullptr);
+    }
+    void Read(std::size_t offset, void* data, std::size_t size) {
+        ReadProcessMemory(process_, memory_ + offset, data, size, nullptr);
+    }
+    void Free() { VirtualFreeEx(process_, memory_, 0, MEM_RELEASE); }
+
+private:
+    HANDLE process_ = nullptr;
+    char* memory_ = nullptr;
+};
+
+std::vector<std::wstring> WideRows(HWND list) {
+    std::vector<std::wstring> rows;
+    const int count = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+    constexpr std::size_t kChars = 2048;
+    Remote remote(list, sizeof(LVITEMW) + kChars * sizeof(wchar_t));
+    for (int row = 0; row < count; ++row) {
+        LVITEMW item{};
+        item.pszText = reinterpret_cast<wchar_t*>(remote.At(sizeof(LVITEMW)));
+        item.cchTextMax = kChars;
+        remote.Write(0, &item, sizeof item);
+        const auto length = static_cast<std::size_t>(
+            SendMessageW(list, LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(remote.At(0))));
+        std::wstring text(std::min(length, kChars - 1), L'\0');
+        remote.Read(sizeof(LVITEMW), text.data(), text.size() * sizeof(wchar_t));
+        rows.push_back(text);
+    }
+    remote.Free();
+    return rows;
+}
+
+class KestrinWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(program.Start(TOOLKIT_PROGRAM_KESTRIN));
+        main = program.WaitForWindow(kTitle);
+        ASSERT_NE(main, nullptr);
+    }
+    void TearDown() override {
+        if (program.Running()) {
+            program.Close(main);
+        }
+    }
+    HWND Control(int id) const { return ui::Control(main, id); }
+
+    // Clicks Scan on `folder`; returns the completion box once it shows.
+    HWND ScanAndWaitForCompletion(const fs::path& folder, ui::Duration timeout = 60s) {
+        SetWideText(Control(ids::txtPath), folder.wstring() + L"\\");
+        ui::Click(Control(ids::cmdScan));
+        return ui::WaitForDialog(program.Id(), "Complete", timeout);
+    }
+
+    ui::Program program;
+    HWND main = nullptr;
+};
+
+TEST_F(KestrinWindow, StartsAsDesigned) {
+    EXPECT_EQ(ui::Text(Control(ids::lblCap)), kTitle);
+    EXPECT_EQ(ui::Text(Control(ids::cmdScan)), "Scan");
+    EXPECT_EQ(ui::Text(Control(ids::lblCnt)), "0");
+    EXPECT_EQ(ui::Text(Control(ids::Check1)), "Allways On Top");
+    EXPECT_TRUE(ui::IsChecked(Control(ids::Check1)));
+    EXPECT_TRUE(ui::IsTopmost(main));
+    std::string exe = TOOLKIT_PROGRAM_KESTRIN;
+    std::replace(exe.begin(), exe.end(), '/', '\\');
+    EXPECT_EQ(ui::Text(Control(ids::txtPath)), exe.substr(0, exe.find_last_of("\\/") + 1));
+    EXPECT_EQ(ui::ColumnCount(Control(ids::ListView1)), 1);
+
+    const LONG style = GetWindowLongW(main, GWL_STYLE);
+    const LONG exStyle = GetWindowLongW(main, GWL_EXSTYLE);
+    EXPECT_FALSE(style & (WS_CAPTION | WS_THICKFRAME | WS_MAXIMIZEBOX));
+    EXPECT_TRUE(exStyle & WS_EX_TOOLWINDOW) << "not in the taskbar";
+
+    // Size, centring and every control's place, in twips at the window's DPI.
+    HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    const auto px = [&](int twips) { return MulDiv(twips, dpi, 1440); };
+    RECT window{}, work{};
+    GetWindowRect(main, &window);
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    EXPECT_NEAR(window.right - window.left, px(6885), 1);
+    EXPECT_NEAR(window.bottom - window.top, px(5805), 1);
+    EXPECT_NEAR((window.left + window.right) / 2, (work.left + work.right) / 2, 2);
+    struct Place {
+        int id, left, top, width, height;
+    } places[] = {
+        {ids::lblCap, 360, 60, 6375, 255},       {ids::Image1, 60, 60, 240, 240},
+        {ids::TombolClose1, 6540, 60, 255, 255}, {ids::Label1, 1800, 570, 345, 240},
+        {ids::txtPath, 2160, 600, 4545, 510},    {ids::Label6, 2160, 1080, 3660, 240},
+        {ids::cmdScan, 5820, 1200, 855, 375},    {ids::Label2, 1800, 1620, 330, 195},
+        {ids::lblPath, 2160, 1620, 4485, 390},   {ids::Label3, 1860, 2100, 240, 195},
+        {ids::lblFile, 2160, 2100, 4515, 240},   {ids::Label5, 180, 2400, 1065, 165},
+        {ids::lblCnt, 1200, 2400, 915, 165},     {ids::Check1, 5220, 2410, 1440, 195},
+        {ids::ListView1, 180, 2640, 6510, 2760}, {ids::Picture1, 180, 480, 1560, 1560},
+    };
+    for (const Place& p : places) {
+        HWND control = Control(p.id);
+        ASSERT_NE(control, nullptr) << p.id;
+        RECT r{};
+        GetWindowRect(control, &r);
+        MapWindowPoints(nullptr, main, reinterpret_cast<POINT*>(&r), 2);
+        EXPECT_NEAR(r.left, px(p.left), 1) << p.id;
+        EXPECT_NEAR(r.top, px(p.top), 1) << p.id;
+        EXPECT_NEAR(r.right - r.left, px(p.width), 1) << p.id;
+        EXPECT_NEAR(r.bottom - r.top, px(p.height), 1) << p.id;
+    }
+
+    // Topmost follows the check box.
+    ui::Click(Control(ids::Check1));
+    EXPECT_TRUE(ui::WaitFor([&] { return !ui::IsTopmost(main); }));
+    ui::Click(Control(ids::Check1));
+    EXPECT_TRUE(ui::WaitFor([&] { return ui::IsTopmost(main); }));
+}
+
+TEST_F(KestrinWindow, ScanRepairsAFolderAndShowsForeignNames) {
+    const fs::path root = Scratch(L"kestrin-window-scan");
+    const std::wstring deep = L"\u6587\u66f8", bare = L"r\u00e9sum\u00e9 \u0436.dat";
+    Write(root / L"a.exe", kWord);
+    Write(root / L"sub" / L"b.scr", kExcel);
+    Write(root / L"sub" / deep / bare, kBare);
+    Write(root / L"sub" / L"clean.exe", Bytes(50000, true, {}));
+
+    // A file path in the box: the scan starts from its folder.
+    SetWideText(Control(ids::txtPath), (root / L"a.exe").wstring());
+    ui::Click(Control(ids::cmdScan));
+    const HWND box = ui::WaitForDialog(program.Id(), "Complete", 60s);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(ui::MessageText(box), "Scanning Complete");
+    EXPECT_EQ(WideText(Control(ids::txtPath)), root.wstring() + L"\\");
+    // While the box waits, the labels still show the last folder and entry walked.
+    EXPECT_EQ(WideText(Control(ids::lblPath)), (root / L"sub" / deep).wstring() + L"\\");
+    EXPECT_EQ(WideText(Control(ids::lblFile)), bare);
+    EXPECT_EQ(ui::Text(Control(ids::cmdScan)), "Stop");
+    ASSERT_TRUE(ui::Answer(box, IDOK));
+
+    EXPECT_TRUE(ui::WaitFor([&] { return ui::Text(Control(ids::cmdScan)) == "Scan"; }));
+    EXPECT_EQ(ui::Text(Control(ids::lblPath)), "Complete...");
+    EXPECT_EQ(ui::Text(Control(ids::lblFile)), "Complete...");
+    EXPECT_EQ(ui::Text(Control(ids::lblCnt)), "3");
+    const std::wstring base = root.wstring() + L"\\";
+    EXPECT_EQ(WideRows(Control(ids::ListView1)),
+              (std::vector<std::wstring>{
+                  base + L"a.exe => a.exe.doc", base + L"sub\\b.scr => b.scr.xls",
+                  base + L"sub\\" + deep + L"\\" + bare + L" => " + bare + L".doc"}));
+    EXPECT_TRUE(Read(root / L"a.exe.VIRUS") == kWord);
+    EXPECT_TRUE(Read(root / L"a.exe.doc") == kWord.substr(30000));
+    EXPECT_TRUE(Read(root / L"sub" / L"b.scr.VIRUS") == kExcel);
+    EXPECT_TRUE(Read(root / L"sub" / L"b.scr.xls") == kExcel.substr(20000));
+    EXPECT_TRUE(Read(root / L"sub" / deep / (bare + L".doc")) == kBare);
+    EXPECT_FALSE(fs::exists(root / L"a.exe"));
+
+    // A second scan clears the list and the counter and finds nothing left.
+    const HWND again = ScanAndWaitForCompletion(root);
+    ASSERT_NE(again, nullptr);
+    ui::Answer(again, IDOK);
+    EXPECT_TRUE(ui::WaitFor([&] { return ui::Text(Control(ids::cmdScan)) == "Scan"; }));
+    EXPECT_EQ(ui::RowCount(Control(ids::ListView1)), 0);
+    EXPECT_EQ(ui::Text(Control(ids::lblCnt)), "0");
+    fs::remove_all(root);
+}
+
+// Many folders, each with one infected file among small ones.
+fs::path LargeTree(const wchar_t* name) {
+    const fs::path root = Scratch(name);
+    for (int folder = 0; folder < 40; ++folder) {
+        const fs::path dir = root / std::string("d").append(std::to_string(folder));
+        Write(dir / "infected.exe", kWord);
+        for (int i = 0; i < 60; ++i) {
+            Write(dir / std::string("f").append(std::to_string(i)).append(".txt"), "small");
+        }
+    }
+    return root;
+}
+
+TEST_F(KestrinWindow, StopEndsTheWalkEarlyAndKeepsWhatWasFound) {
+    const fs::path root = LargeTree(L"kestrin-window-stop");
+    SetWideText(Control(ids::txtPath), root.wstring() + L"\\");
+    ui::Click(Control(ids::cmdScan));
+    ASSERT_TRUE(ui::WaitFor([&] { return ui::Text(Control(ids::lblCnt)) != "0"; }, 60s));
+    ui::Click(Control(ids::cmdScan)); // "Stop"
+    const HWND box = ui::WaitForDialog(program.Id(), "Complete", 30s);
+    ASSERT_NE(box, nullptr);
+    ui::Answer(box, IDOK);
+    EXPECT_TRUE(ui::WaitFor([&] { return ui::Text(Control(ids::lblFile)) == "Complete..."; }));
+
+    const int rows = ui::RowCount(Control(ids::ListView1));
+    EXPECT_GE(rows, 1);
+    EXPECT_LT(rows, 40) << "the walk ended early";
+    EXPECT_EQ(ui::Text(Control(ids::lblCnt)), std::to_string(rows));
+    int repaired = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        repaired += entry.path().extension() == ".VIRUS";
+    }
+    EXPECT_EQ(repaired, rows) << "every repair listed, none lost";
+    fs::remove_all(root);
+}
+
+TEST_F(KestrinWindow, CloseIsRefusedDuringAScanAndTheCloseButtonEndsAtOnce) {
+    const fs::path root = LargeTree(L"kestrin-window-close");
+    SetWideText(Control(ids::txtPath), root.wstring() + L"\\");
+    ui::Click(Control(ids::cmdScan));
+    ASSERT_TRUE(ui::WaitFor([&] { return ui::Text(Control(ids::lblCnt)) != "0"; }, 60s));
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    const std::string countBefore = ui::Text(Control(ids::lblCnt));
+    EXPECT_TRUE(ui::WaitFor([&] { return ui::Text(Control(ids::lblCnt)) != countBefore; }, 30s))
+        << "the scan goes on";
+    EXPECT_TRUE(IsWindow(main));
+    EXPECT_TRUE(program.Running());
+
+    ui::Click(Control(ids::TombolClose1));
+    EXPECT_TRUE(program.WaitForExit(10s));
+    EXPECT_EQ(ui::FindTopLevel(program.Id(), "Complete"), nullptr);
+    fs::remove_all(root);
+}
+
+TEST_F(KestrinWindow, ASecondCopyEndsWithoutAWindow) {
+    ui::Program second;
+    ASSERT_TRUE(second.Start(TOOLKIT_PROGRAM_KESTRIN));
+    EXPECT_TRUE(second.WaitForExit(10s));
+    EXPECT_EQ(ui::FindTopLevel(second.Id(), ""), nullptr);
+    EXPECT_TRUE(program.Running());
+}
+
+// A drop as Explorer delivers it: a DROPFILES block in the program's memory.
+void Drop(HWND target, const std::vector<std::wstring>& files) {
+    std::wstring list;
+    for (const std::wstring& file : files) {
+        list += file + L'\0';
+    }
+    list += L'\0';
+    DROPFILES header{};
+    header.pFiles = sizeof header;
+    header.fWide = TRUE;
+    const std::size_t size = sizeof header + list.size() * sizeof(wchar_t);
+    Remote remote(target, size);
+    remote.Write(0, &header, sizeof header);
+    remote.Write(sizeof header, list.data(), list.size() * sizeof(wchar_t));
+    PostMessageW(target, WM_DROPFILES, reinterpret_cast<WPARAM>(remote.At(0)), 0);
+}
+
+TEST_F(KestrinWindow, DroppedFilesSetThePathOrWarn) {
+    const fs::path root = Scratch(L"kestrin-window-drop");
+    Write(root / L"data" / L"report.exe", "x");
+    HWND box = Control(ids::txtPath);
+    Drop(box, {(root / L"data" / L"report.exe").wstring(), root.wstring()});
+    EXPECT_TRUE(ui::WaitFor([&] { return WideText(box) == (root / L"data").wstring() + L"\\"; }));
+
+    Drop(box, {});
+    const HWND warning = ui::WaitForDialog(program.Id(), "Error");
+    ASSERT_NE(warning, nullptr);
+    EXPECT_EQ(ui::MessageText(warning), "Path format is not valid.");
+    ui::Answer(warning, IDOK);
+    EXPECT_EQ(WideText(box), (root / L"data").wstring() + L"\\") << "the box keeps its text";
+    fs::remove_all(root);
+}
+
+TEST_F(KestrinWindow, ButtonLooksFollowHoverFocusAndEnabledState) {
+    HWND scan = Control(ids::cmdScan);
+    HWND close = Control(ids::TombolClose1);
+    const auto border = [](HWND b) {
+        return COLORREF(SendMessageW(b, ids::kMsgGetBorderColor, 0, 0));
+    };
+    const auto label = [](HWND b) {
+        return COLORREF(SendMessageW(b, ids::kMsgGetLabelColor, 0, 0));
+    };
+    const auto timer = [](HWND b) { return SendMessageW(b, ids::kMsgGetTimerRunning, 0, 0) != 0; };
+    // Moves the real cursor (the buttons poll it) and waits until the system reports it there.
+    const auto moveCursor = [](int x, int y) {
+        return ui::WaitFor([&] {
+            POINT at{};
+            GetCursorPos(&at);
+            if (at.x == x && at.y == y) {
+                return true;
+            }
+            SetCursorPos(x, y);
+            return false;
+        });
+    };
+    const auto hoverOver = [&](HWND b) {
+        RECT r{};
+        GetWindowRect(b, &r);
+        EXPECT_TRUE(moveCursor((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+        PostMessageW(b, WM_MOUSEMOVE, 0, MAKELPARAM(2, 2));
+    };
+    const auto leave = [&] {
+        RECT r{};
+        GetWindowRect(main, &r);
+        EXPECT_TRUE(moveCursor(r.left + 40, r.bottom - 40));
+    };
+    constexpr COLORREF white = RGB(255, 255, 255), blue = RGB(0, 0, 255), cyan = RGB(0, 255, 255),
+                       yellow = RGB(255, 255, 0), grey = RGB(128, 128, 128);
+
+    // Focused at start: white on cyan, and the pixels agree.
+    leave();
+    EXPECT_TRUE(ui::WaitFor([&] { return border(scan) == cyan && label(scan) == white; }));
+    RECT r{};
+    GetWindowRect(scan, &r);
+    HDC screen = GetDC(nullptr);
+    EXPECT_TRUE(
+        ui::WaitFor([&] { return GetPixel(screen, r.left, (r.top + r.bottom) / 2) == cyan; }));
+    ReleaseDC(nullptr, screen);
+
+    // Hover shows yellow; leaving while focused gives the focus look back, timer off.
+    hoverOver(scan);
+    EXPECT_TRUE(ui::WaitFor([&] { return border(scan) == yellow && label(scan) == yellow; }));
+    leave();
+    EXPECT_TRUE(ui::WaitFor([&] { return border(scan) == cyan && !timer(scan); }))
+        << border(scan) << " " << timer(scan) << " focus " << (GetFocus() == scan);
+
+    // Without the focus, leaving returns to white on blue within a tick or two.
+    ui::ClickAt(Control(ids::txtPath), 5, 5);
+    EXPECT_TRUE(ui::WaitFor([&] { return border(scan) == blue && label(scan) == white; }));
+    hoverOver(scan);
+    EXPECT_TRUE(ui::WaitFor([&] { return border(scan) == yellow; }));
+    leave();
+    EXPECT_TRUE(ui::WaitFor([&] { return border(scan) == blue && !timer(scan); }))
+        << border(scan) << " " << timer(scan);
+
+    // Disabled: grey border, timer off, and a hover does not start it. Enabling keeps grey.
+    EnableWindow(scan, FALSE);
+    EXPECT_TRUE(ui::WaitFor([&] { return border(scan) == grey && label(scan) != white; }));
+    hoverOver(scan);
+    Sleep(300);
+    EXPECT_FALSE(timer(scan));
+    leave();
+    EnableWindow(scan, TRUE);
+    Sleep(300);
+    EXPECT_EQ(border(scan), grey) << "enabling keeps the grey until the next look change";
+
+    // The close button: light red as designed, yellow on hover, white once left.
+    EXPECT_EQ(label(close), RGB(255, 128, 128));
+    hoverOver(close);
+    EXPECT_TRUE(ui::WaitFor([&] { return border(close) == yellow && label(close) == yellow; }));
+    leave();
+    EXPECT_TRUE(ui::WaitFor([&] { return border(close) == white && label(close) == white; }));
+}
+
+// ---- the rules the handlers use, called directly --------------------------------------
+
+TEST(KestrinRules, ScanPathTable) {
+    const struct {
+        std::wstring text, scanned;
+    } cases[] = {
+        {L"C:\\data\\report.exe", L"C:\\data\\"},
+        {L"C:\\data\\sub", L"C:\\data\\"},
+        {L"C:\\data\\", L"C:\\data\\"},
+        {L"C:", L"C:"},
+        {L"C:\\", L"C:\\"},
+        {L"abcd", L""},
+        {L"", L""},
+        {L"a\\b", L"a\\b"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(mdlRules::ScanPathText(c.text), c.scanned);
+    }
+}
+
+TEST(KestrinRules, DropTable) {
+    const fs::path root = Scratch(L"kestrin-drop-rules");
+    Write(root / L"data" / L"report.exe", "x");
+    fs::create_directories(root / L"hidden");
+    SetFileAttributesW((root / L"hidden").c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY);
+    const std::wstring base = root.wstring();
+    const struct {
+        std::vector<std::wstring> files;
+        std::optional<std::wstring> text;
+    } cases[] = {
+        {{base + L"\\data"}, base + L"\\data\\"},
+        {{L"C:\\"}, L"C:\\"},
+        {{base + L"\\data\\report.exe"}, base + L"\\data\\"},
+        {{base + L"\\hidden"}, base + L"\\hidden\\"},
+        {{base + L"\\data\\report.exe", L"C:\\"}, base + L"\\data\\"},
+        {{}, std::nullopt},
+        {{base + L"\\missing"}, std::nullopt},
+        {{L""}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(mdlRules::DroppedPathText(c.files), c.text)
+            << (c.files.empty() ? std::string("(none)") : fs::path(c.files[0]).string());
+    }
+    SetFileAttributesW((root / L"hidden").c_str(), FILE_ATTRIBUTE_NORMAL);
+    fs::remove_all(root);
+}
+
+TEST(KestrinRules, ExplorerCommandAndCaption) {
+    EXPECT_EQ(mdlRules::ExplorerCommandLine(L"C:\\dir\\report.exe => report.exe.doc"),
+              L"Explorer /select,\"C:\\dir\\report.exe.doc\"");
+    EXPECT_EQ(mdlRules::ExplorerCommandLine(L"C:\\a,b\\x.exe => x.exe.xls"),
+              L"Explorer /select,\"C:\\a,b\\x.exe.xls\"");
+    EXPECT_EQ(mdlRules::ExplorerCommandLine(L""), L"Explorer /select,");
+    EXPECT_EQ(mdlRules::CaptionFor({1, 5, 0, 19}), L".:: Kestrin Ver 1.5.19 ::.");
+}
+
+} // namespace
