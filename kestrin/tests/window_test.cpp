@@ -282,6 +282,33 @@ TEST_F(KestrinWindow, StopEndsTheWalkEarlyAndKeepsWhatWasFound) {
     fs::remove_all(root);
 }
 
+TEST_F(KestrinWindow, ScanStartedWhileAStoppedOneUnwindsRunsNested) {
+    const fs::path root = LargeTree(L"kestrin-window-nested");
+    SetWideText(Control(ids::txtPath), root.wstring() + L"\\");
+    // Enter on the focused button acts as a click.
+    ui::PressKey(Control(ids::cmdScan), VK_RETURN);
+    ASSERT_TRUE(ui::WaitFor([&] { return ui::Text(Control(ids::lblCnt)) != "0"; }, 60s));
+    ui::Click(Control(ids::cmdScan)); // Stop...
+    ui::Click(Control(ids::cmdScan)); // ...and Scan again before the walk has unwound
+    // The nested scan runs to its end (all 40 repairs between the two scans), then the old
+    // walk unwinds and shows its own completion once more.
+    HWND inner = ui::WaitForDialog(program.Id(), "Complete", 60s);
+    ASSERT_NE(inner, nullptr);
+    int repaired = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        repaired += entry.path().extension() == ".VIRUS";
+    }
+    EXPECT_EQ(repaired, 40);
+    ui::Answer(inner, IDOK);
+    HWND outer = ui::WaitForDialog(program.Id(), "Complete", 10s);
+    ASSERT_NE(outer, nullptr);
+    EXPECT_NE(outer, inner);
+    ui::Answer(outer, IDOK);
+    EXPECT_TRUE(ui::WaitFor([&] { return ui::Text(Control(ids::cmdScan)) == "Scan"; }));
+    EXPECT_EQ(ui::Text(Control(ids::lblFile)), "Complete...");
+    fs::remove_all(root);
+}
+
 TEST_F(KestrinWindow, CloseIsRefusedDuringAScanAndTheCloseButtonEndsAtOnce) {
     const fs::path root = LargeTree(L"kestrin-window-close");
     SetWideText(Control(ids::txtPath), root.wstring() + L"\\");
