@@ -7,6 +7,7 @@
 #include "win/Layout.h"
 #include "win/Ui.h"
 
+#include <ole2.h>
 #include <shellapi.h>
 #include <windowsx.h>
 
@@ -105,7 +106,69 @@ void FillGradient(HDC dc, const RECT& area, COLORREF top, COLORREF bottom) {
     }
 }
 
+// The files of a dropped file list; empty when it carries none.
+std::vector<std::wstring> FilesOf(HDROP drop) {
+    std::vector<std::wstring> files;
+    const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+    for (UINT i = 0; i < count && i < 1; ++i) { // only the first counts
+        const UINT length = DragQueryFileW(drop, i, nullptr, 0);
+        std::wstring file(length + 1, L'\0');
+        file.resize(DragQueryFileW(drop, i, file.data(), length + 1));
+        files.push_back(file);
+    }
+    return files;
+}
+
 } // namespace
+
+// Drops onto the path box by OLE, as Explorer makes them; the classic WM_DROPFILES of
+// DragAcceptFiles is handled too. Whatever is dropped is taken, so that a drop without
+// files reaches the handler and gets its message.
+class Form1::PathDropTarget : public IDropTarget {
+public:
+    explicit PathDropTarget(Form1& form) : form_(form) {}
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
+        if (riid == IID_IUnknown || riid == IID_IDropTarget) {
+            *out = static_cast<IDropTarget*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    // The form owns the target and revokes it before it goes.
+    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+
+    HRESULT STDMETHODCALLTYPE DragEnter(IDataObject*, DWORD, POINTL, DWORD* effect) override {
+        *effect = DROPEFFECT_COPY;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE DragOver(DWORD, POINTL, DWORD* effect) override {
+        *effect = DROPEFFECT_COPY;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE DragLeave() override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE Drop(IDataObject* data, DWORD, POINTL, DWORD* effect) override {
+        *effect = DROPEFFECT_COPY;
+        std::vector<std::wstring> files;
+        FORMATETC format{CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+        STGMEDIUM medium{};
+        if (data != nullptr && SUCCEEDED(data->GetData(&format, &medium))) {
+            files = FilesOf(static_cast<HDROP>(medium.hGlobal));
+            ReleaseStgMedium(&medium);
+        }
+        form_.txtPath_OLEDragDrop(files);
+        return S_OK;
+    }
+
+private:
+    Form1& form_;
+};
+
+Form1::Form1() = default;
+Form1::~Form1() = default;
 
 bool Form1::Create() {
     const int dpi = win::WindowDpi(nullptr);
@@ -125,6 +188,8 @@ bool Form1::Form_Load() {
     CreateChildren();
     SetWindowTextW(lblCap, caption.c_str());
     DragAcceptFiles(txtPath, TRUE);
+    dropTarget_ = std::make_unique<PathDropTarget>(*this);
+    RegisterDragDrop(txtPath, dropTarget_.get());
     scanStopped_ = true;
     SetTopmost(true);
 
@@ -371,16 +436,7 @@ void Form1::ListView1_DblClick() {
     }
 }
 
-void Form1::txtPath_OLEDragDrop(HDROP drop) {
-    win::UniqueDrop owned(drop);
-    std::vector<std::wstring> files;
-    const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
-    if (count > 0) {
-        const UINT length = DragQueryFileW(drop, 0, nullptr, 0);
-        std::wstring first(length + 1, L'\0');
-        first.resize(DragQueryFileW(drop, 0, first.data(), length + 1));
-        files.push_back(first);
-    }
+void Form1::txtPath_OLEDragDrop(const std::vector<std::wstring>& files) {
     const auto text = mdlRules::DroppedPathText(files);
     if (!text) {
         MessageBoxW(Hwnd(), L"Path format is not valid.", L"Error", MB_ICONWARNING);
@@ -429,7 +485,8 @@ void Form1::Beep(unsigned frequency, unsigned milliseconds) {
 LRESULT CALLBACK Form1::PathBoxProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR,
                                     DWORD_PTR self) {
     if (msg == WM_DROPFILES) {
-        reinterpret_cast<Form1*>(self)->txtPath_OLEDragDrop(reinterpret_cast<HDROP>(wp));
+        win::UniqueDrop drop(reinterpret_cast<HDROP>(wp));
+        reinterpret_cast<Form1*>(self)->txtPath_OLEDragDrop(FilesOf(drop.Get()));
         return 0;
     }
     return DefSubclassProc(hwnd, msg, wp, lp);
@@ -443,6 +500,7 @@ LRESULT Form1::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
         Form_Unload();
         return 0;
     case WM_DESTROY:
+        RevokeDragDrop(txtPath);
         RemoveWindowSubclass(txtPath, PathBoxProc, kPathBoxSubclass);
         PostQuitMessage(0);
         return 0;

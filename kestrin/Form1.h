@@ -7,12 +7,17 @@
 #include "win/Handles.h"
 #include "win/Window.h"
 
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace kestrin {
 
 class Form1 : public win::Window, public ScanListener {
 public:
+    Form1();
+    ~Form1() override;
+
     // Creates the window; false when another copy runs (no window is shown then).
     bool Create();
 
@@ -26,7 +31,7 @@ private:
     void Check1_Click();
     void lblCap_MouseDown();
     void ListView1_DblClick();
-    void txtPath_OLEDragDrop(HDROP drop);
+    void txtPath_OLEDragDrop(const std::vector<std::wstring>& files);
     void TombolClose1_Click();
 
     // The engine's listener.
@@ -47,6 +52,9 @@ private:
     static LRESULT CALLBACK PathBoxProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id,
                                         DWORD_PTR self);
 
+    class PathDropTarget;
+    friend class PathDropTarget;
+    std::unique_ptr<PathDropTarget> dropTarget_;
     bool scanStopped_ = true;
 
     HWND lblCap = nullptr, Image1 = nullptr, Label1 = nullptr, txtPath = nullptr, Label6 = nullptr,

@@ -5,7 +5,10 @@
 #include "mdlRules.h"
 
 #include <gtest/gtest.h>
+#include <ole2.h>
 #include <shlobj.h>
+
+#include <cstring>
 
 #include <algorithm>
 #include <filesystem>
@@ -350,6 +353,103 @@ void Drop(HWND target, const std::vector<std::wstring>& files) {
     remote.Write(0, &header, sizeof header);
     remote.Write(sizeof header, list.data(), list.size() * sizeof(wchar_t));
     PostMessageW(target, WM_DROPFILES, reinterpret_cast<WPARAM>(remote.At(0)), 0);
+}
+
+// A real drag and drop: the test drags a file list with OLE and lets go over the box.
+class FileData : public IDataObject {
+public:
+    explicit FileData(const std::wstring& path) : path_(path) {}
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
+        if (riid == IID_IUnknown || riid == IID_IDataObject) {
+            *out = this;
+            return S_OK;
+        }
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+    HRESULT STDMETHODCALLTYPE GetData(FORMATETC* format, STGMEDIUM* medium) override {
+        if (QueryGetData(format) != S_OK) {
+            return DV_E_FORMATETC;
+        }
+        const std::wstring list = path_ + L'\0' + L'\0';
+        HGLOBAL memory = GlobalAlloc(GHND, sizeof(DROPFILES) + list.size() * sizeof(wchar_t));
+        auto* header = static_cast<DROPFILES*>(GlobalLock(memory));
+        header->pFiles = sizeof(DROPFILES);
+        header->fWide = TRUE;
+        std::memcpy(header + 1, list.data(), list.size() * sizeof(wchar_t));
+        GlobalUnlock(memory);
+        medium->tymed = TYMED_HGLOBAL;
+        medium->hGlobal = memory;
+        medium->pUnkForRelease = nullptr;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetDataHere(FORMATETC*, STGMEDIUM*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE QueryGetData(FORMATETC* format) override {
+        return format->cfFormat == CF_HDROP && (format->tymed & TYMED_HGLOBAL) ? S_OK
+                                                                               : DV_E_FORMATETC;
+    }
+    HRESULT STDMETHODCALLTYPE GetCanonicalFormatEtc(FORMATETC*, FORMATETC* out) override {
+        out->ptd = nullptr;
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE SetData(FORMATETC*, STGMEDIUM*, BOOL) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE EnumFormatEtc(DWORD direction, IEnumFORMATETC** out) override {
+        static FORMATETC formats[] = {{CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL}};
+        return direction == DATADIR_GET ? SHCreateStdEnumFmtEtc(1, formats, out) : E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE DAdvise(FORMATETC*, DWORD, IAdviseSink*, DWORD*) override {
+        return OLE_E_ADVISENOTSUPPORTED;
+    }
+    HRESULT STDMETHODCALLTYPE DUnadvise(DWORD) override { return OLE_E_ADVISENOTSUPPORTED; }
+    HRESULT STDMETHODCALLTYPE EnumDAdvise(IEnumSTATDATA**) override {
+        return OLE_E_ADVISENOTSUPPORTED;
+    }
+
+private:
+    std::wstring path_;
+};
+
+class LetGo : public IDropSource {
+public:
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
+        if (riid == IID_IUnknown || riid == IID_IDropSource) {
+            *out = this;
+            return S_OK;
+        }
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+    HRESULT STDMETHODCALLTYPE QueryContinueDrag(BOOL escape, DWORD) override {
+        return escape ? DRAGDROP_S_CANCEL : (++calls_ > 3 ? DRAGDROP_S_DROP : S_OK);
+    }
+    HRESULT STDMETHODCALLTYPE GiveFeedback(DWORD) override { return DRAGDROP_S_USEDEFAULTCURSORS; }
+
+private:
+    int calls_ = 0;
+};
+
+TEST_F(KestrinWindow, RealDragAndDropFromAnotherProgram) {
+    const fs::path root = Scratch(L"kestrin-window-real-drop");
+    fs::create_directories(root / L"folder");
+    HWND box = Control(ids::txtPath);
+    RECT r{};
+    GetWindowRect(box, &r);
+    SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    ASSERT_TRUE(SUCCEEDED(OleInitialize(nullptr)));
+    FileData data((root / L"folder").wstring());
+    LetGo source;
+    DWORD effect = 0;
+    const HRESULT result = DoDragDrop(&data, &source, DROPEFFECT_COPY, &effect);
+    EXPECT_EQ(result, DRAGDROP_S_DROP);
+    EXPECT_TRUE(
+        ui::WaitFor([&] { return WideText(box) == (root / L"folder").wstring() + L"\\"; }, 5s))
+        << "box holds: " << fs::path(WideText(box)).string();
+    OleUninitialize();
+    fs::remove_all(root);
 }
 
 TEST_F(KestrinWindow, DroppedFilesSetThePathOrWarn) {
