@@ -138,6 +138,8 @@ TEST_F(ConsoleWindow, WordsOfItsOwnAndCommandsThatNameNoProgram) {
     struct Case {
         const char* typed;
         std::string expected; // the whole box afterwards, typed line included
+        std::string before = "";
+        int caret = -1; // where the caret stands before typing; -1: at the end
     };
     const Case cases[] = {
         {"CLS", ""},
@@ -147,9 +149,13 @@ TEST_F(ConsoleWindow, WordsOfItsOwnAndCommandsThatNameNoProgram) {
         {"C:\\> helpme", "C:\\> helpme" + notRecognized + "\r\n"},
         {"about", mdlConsole::AboutText() + "\r\n"},
         {"   ", "   "},
+        // Enter on an earlier line takes its line end's CR along: no word matches there.
+        {"", "cls\r\nabc" + notRecognized + "\r\n", "cls\r\nabc", 0},
     };
     for (const Case& c : cases) {
-        ui::SetText(box, "");
+        ui::SetText(box, c.before);
+        const int caret = c.caret >= 0 ? c.caret : static_cast<int>(c.before.size());
+        SendMessageA(box, EM_SETSEL, caret, caret);
         TypeLine(c.typed);
         EXPECT_TRUE(WaitForText([&](const std::string& t) { return t == c.expected; }, 5s))
             << "typed \"" << c.typed << "\", box: \"" << ui::Text(box) << "\"";
@@ -196,7 +202,7 @@ TEST_F(ConsoleWindow, TheBoxEmptiesPastTenThousandCharacters) {
     EXPECT_LT(ui::Text(box).size(), 10000u);
 }
 
-TEST_F(ConsoleWindow, ControlCWhileIdleAddsAMarkAndALineEnd) {
+TEST_F(ConsoleWindow, ControlCAddsAMarkAndEndsARunningCommand) {
     ui::SetText(box, "abc");
     SetForegroundWindow(main);
     ASSERT_TRUE(ui::WaitFor([&] { return GetForegroundWindow() == main; }, 5s));
@@ -213,6 +219,18 @@ TEST_F(ConsoleWindow, ControlCWhileIdleAddsAMarkAndALineEnd) {
     ASSERT_EQ(SendInput(4, keys, sizeof(INPUT)), 4u);
     EXPECT_TRUE(WaitForText([](const std::string& t) { return t == "abc^C\r\n"; }, 5s))
         << ui::Text(box);
+
+    // During a run it ends the command, and the window takes the next one. The box gets
+    // the mark, a line end after the run's output, then the Enter that started the run.
+    const DWORD shell = StartShell();
+    ASSERT_NE(shell, 0u) << ui::Text(box);
+    ASSERT_EQ(SendInput(4, keys, sizeof(INPUT)), 4u);
+    EXPECT_TRUE(ProcessGone(shell));
+    EXPECT_TRUE(
+        WaitForText([](const std::string& t) { return t.ends_with(">^C\r\n\r\n\r\n"); }, 5s))
+        << ui::Text(box);
+    EXPECT_TRUE(program.Running());
+    EXPECT_NE(StartShell(), 0u) << ui::Text(box);
 }
 
 TEST_F(ConsoleWindow, AboutShowsItsFixedVersionOverTheWindow) {
