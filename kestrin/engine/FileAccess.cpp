@@ -45,6 +45,18 @@ Text TemporaryName(const Text& folder) {
 
 #ifdef _WIN32
 
+namespace {
+
+// Symbolic links, junctions and other reparse points.
+bool IsLink(const fs::directory_entry& entry) {
+    constexpr unsigned long kInvalid = 0xFFFFFFFFul;
+    constexpr unsigned long kReparsePoint = 0x400;
+    const unsigned long attributes = GetFileAttributesW(entry.path().c_str());
+    return attributes != kInvalid && (attributes & kReparsePoint) != 0;
+}
+
+} // namespace
+
 Reader::~Reader() = default;
 
 bool Reader::Open(const fs::path& path) {
@@ -172,12 +184,6 @@ bool Listing::OpenFile(const Entry& entry, Reader& reader) {
     return reader.Open(fs::path(folder_ + entry.name));
 }
 
-bool IsLink(const fs::directory_entry& entry) {
-    constexpr unsigned long kInvalid = 0xFFFFFFFFul;
-    constexpr unsigned long kReparsePoint = 0x400;
-    const unsigned long attributes = GetFileAttributesW(entry.path().c_str());
-    return attributes != kInvalid && (attributes & kReparsePoint) != 0;
-}
 
 bool RenameNoReplace(const Text& from, const Text& to) {
     return MoveFileW(from.c_str(), to.c_str()) != 0;
@@ -350,10 +356,6 @@ bool Listing::OpenFile(const Entry& entry, Reader& reader) {
     return dir_ != nullptr && reader.OpenAt(::dirfd(static_cast<DIR*>(dir_)), entry.name.c_str());
 }
 
-bool IsLink(const fs::directory_entry& entry) {
-    std::error_code ec;
-    return entry.is_symlink(ec);
-}
 
 bool RenameNoReplace(const Text& from, const Text& to) {
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {

@@ -99,9 +99,6 @@ private:
 #endif
 };
 
-// True for symbolic links and (on Windows) junctions and other reparse points.
-bool IsLink(const std::filesystem::directory_entry& entry);
-
 // True when anything at all has this name, a dangling link included.
 bool NameTaken(const Text& path);
 
