@@ -48,6 +48,21 @@ std::vector<DWORD> ChildrenOf(DWORD parentId) {
     return children;
 }
 
+bool ProcessAlive(DWORD processId) {
+    win::UniqueHandle process(OpenProcess(SYNCHRONIZE, FALSE, processId));
+    return process && WaitForSingleObject(process.Get(), 0) == WAIT_TIMEOUT;
+}
+
+// Text of `size` characters in lines of x's (one long wrapped line is slow to edit).
+std::string Filler(size_t size) {
+    std::string text;
+    while (text.size() < size) {
+        text += std::string(78, 'x') + "\r\n";
+    }
+    text.resize(size);
+    return text;
+}
+
 bool ProcessGone(DWORD processId) {
     win::UniqueHandle process(OpenProcess(SYNCHRONIZE, FALSE, processId));
     return !process || WaitForSingleObject(process.Get(), 5000) == WAIT_OBJECT_0;
@@ -185,17 +200,17 @@ TEST_F(ConsoleWindow, AShellRunsInTheBoxAndTheWordsStillWork) {
     // The shell still answers.
     TypeLine("echo still here");
     EXPECT_TRUE(WaitForText([](const std::string& t) { return Contains(t, "still here\r\n"); }));
-    EXPECT_FALSE(ProcessGone(shell));
+    EXPECT_TRUE(ProcessAlive(shell));
 }
 
 TEST_F(ConsoleWindow, TheBoxEmptiesPastTenThousandCharacters) {
     // Typing across the limit.
-    ui::SetText(box, std::string(9990, 'x'));
+    ui::SetText(box, Filler(9990));
     ui::Type(box, std::string(20, 'y'));
     EXPECT_EQ(ui::Text(box), std::string(9, 'y'));
 
     // Output across the limit: the chunk that crossed it goes too.
-    ui::SetText(box, std::string(9000, 'x') + "\r\n");
+    ui::SetText(box, Filler(9000) + "\r\n");
     SendMessageA(box, EM_SETSEL, 9002, 9002);
     TypeLine(ChildPath() + " burst 3000");
     EXPECT_TRUE(WaitForText([](const std::string& t) { return !Contains(t, "x"); }));
