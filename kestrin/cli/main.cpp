@@ -3,6 +3,10 @@
 #include "mdSpliter.h"
 #include "mdlCari.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -119,6 +123,7 @@ template <typename CharT> int Run(const std::vector<std::basic_string<CharT>>& a
 
 #ifdef _WIN32
 int wmain(int argc, wchar_t** argv) {
+    SetConsoleOutputCP(CP_UTF8); // rows are printed as UTF-8
     return Run(std::vector<std::wstring>(argv + 1, argv + argc));
 }
 #else

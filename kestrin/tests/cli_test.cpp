@@ -95,6 +95,16 @@ TEST_F(ScanTool, NamesOutsideAnyCodePageAreRepaired) {
     EXPECT_EQ(ReadFile(root / (name + ".doc")), infected.substr(30000));
 }
 
+TEST_F(ScanTool, ALinkGivenAsThePathIsFollowed) {
+    WriteFile(root / "real" / "a.exe", infected);
+    fs::create_directory_symlink(root / "real", root / "link");
+    const auto run = Scan(Quoted(root / "link"));
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.out.find((root / "link/a.exe").string() + " => a.exe.doc\n"), std::string::npos)
+        << run.out;
+    EXPECT_EQ(ReadFile(root / "real" / "a.exe.doc"), infected.substr(30000));
+}
+
 TEST_F(ScanTool, UsageAndPathErrors) {
     fs::create_directories(root / "locked");
     struct {
