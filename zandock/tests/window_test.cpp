@@ -146,6 +146,11 @@ TEST_F(ConsoleWindow, OpensWithTheBannerOnTopInAFixedFrame) {
     EXPECT_EQ(gui.hwndCaret, box);
     EXPECT_EQ(gui.rcCaret.right - gui.rcCaret.left, 6);
     EXPECT_EQ(gui.rcCaret.bottom - gui.rcCaret.top, 8);
+
+    // Escape is a key like any other here: it does not close the window.
+    ui::PressKey(box, VK_ESCAPE);
+    EXPECT_FALSE(program.WaitForExit(1s));
+    EXPECT_TRUE(IsWindow(main));
 }
 
 TEST_F(ConsoleWindow, WordsOfItsOwnAndCommandsThatNameNoProgram) {
