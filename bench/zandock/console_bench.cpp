@@ -38,7 +38,7 @@ std::string ChildPath() {
 std::string MakeFile(size_t mib) {
     char temp[MAX_PATH];
     GetTempPathA(MAX_PATH, temp);
-    const std::string path = std::string(temp) + "zandock-bench.txt";
+    std::string path = std::string(temp) + "zandock-bench.txt";
     std::string line(78, 'x');
     line += "\r\n";
     std::string data;
@@ -148,13 +148,9 @@ std::vector<double> EchoTimes(const std::string& commandLine, int count,
     };
     console.GotData = [&](const std::string& data) {
         seen += data;
-        // cmd answers with the echo's output; the echo child with the whole line.
-        if (!expected.empty() && seen.find(expected) != std::string::npos &&
-            seen.find("echo " + expected) == std::string::npos) {
-            times.push_back((Now() - sentAt) * 1000.0);
-            expected.clear();
-            sendNext();
-        } else if (!expected.empty() && seen.find("echo " + expected) != std::string::npos) {
+        // cmd answers with the echo's output, the echo child with the whole line: both
+        // hold the token and its line end.
+        if (!expected.empty() && seen.find(expected) != std::string::npos) {
             times.push_back((Now() - sentAt) * 1000.0);
             expected.clear();
             sendNext();
