@@ -99,7 +99,10 @@ public:
         WNDCLASSA wc{};
         wc.lpfnWndProc = [](HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) -> LRESULT {
             auto* self = reinterpret_cast<Nested*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
-            if (msg == WM_APP && self != nullptr && !self->actions_.empty()) {
+            if (msg == WM_TIMER) {
+                KillTimer(hwnd, wp);
+            }
+            if ((msg == WM_APP || msg == WM_TIMER) && self != nullptr && !self->actions_.empty()) {
                 auto action = std::move(self->actions_.front());
                 self->actions_.pop_front();
                 action();
@@ -119,14 +122,23 @@ public:
         actions_.push_back(std::move(action));
         PostMessageA(window_, WM_APP, 0, 0);
     }
+    // The same after `ms` milliseconds in which the run has nothing to do, as between
+    // two lines a user types.
+    void PostAfter(UINT ms, std::function<void()> action) {
+        actions_.push_back(std::move(action));
+        SetTimer(window_, 1, ms, nullptr);
+    }
 
 private:
     HWND window_ = nullptr;
     std::deque<std::function<void()>> actions_;
 };
 
-// Writes `count` lines, each once the answer to the one before has arrived; `endLine`
-// ends the child. Returns the milliseconds from each write to its answer.
+// Writes `count` lines, each a pause after the answer to the one before has arrived, so
+// the run has gone quiet as between typed lines; `endLine` ends the child. Returns the milliseconds
+// from each write to its answer.
+constexpr UINT kPauseMs = 40;
+
 std::vector<double> EchoTimes(const std::string& commandLine, int count,
                               const std::string& endLine) {
     clsConsole console;
@@ -153,7 +165,7 @@ std::vector<double> EchoTimes(const std::string& commandLine, int count,
         if (!expected.empty() && seen.find(expected) != std::string::npos) {
             times.push_back((Now() - sentAt) * 1000.0);
             expected.clear();
-            sendNext();
+            nested.PostAfter(kPauseMs, sendNext);
         }
     };
     // cmd drops lines that arrive together, so the first line waits for its banner.
