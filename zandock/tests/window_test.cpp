@@ -141,9 +141,10 @@ TEST_F(ConsoleWindow, OpensWithTheBannerOnTopInAFixedFrame) {
     // The box has the focus, with a block caret.
     GUITHREADINFO gui{};
     gui.cbSize = sizeof gui;
-    ASSERT_TRUE(GetGUIThreadInfo(GetWindowThreadProcessId(main, nullptr), &gui));
-    EXPECT_EQ(gui.hwndFocus, box);
-    EXPECT_EQ(gui.hwndCaret, box);
+    const DWORD thread = GetWindowThreadProcessId(main, nullptr);
+    EXPECT_TRUE(ui::WaitFor([&] {
+        return GetGUIThreadInfo(thread, &gui) && gui.hwndFocus == box && gui.hwndCaret == box;
+    }));
     EXPECT_EQ(gui.rcCaret.right - gui.rcCaret.left, 6);
     EXPECT_EQ(gui.rcCaret.bottom - gui.rcCaret.top, 8);
 
