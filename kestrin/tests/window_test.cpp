@@ -438,7 +438,17 @@ TEST_F(KestrinWindow, RealDragAndDropFromAnotherProgram) {
     HWND box = Control(ids::txtPath);
     RECT r{};
     GetWindowRect(box, &r);
-    SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    const POINT spot{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    // The drop lands where the system has the cursor: wait until it is there.
+    ASSERT_TRUE(ui::WaitFor([&] {
+        POINT at{};
+        GetCursorPos(&at);
+        if (at.x == spot.x && at.y == spot.y) {
+            return true;
+        }
+        SetCursorPos(spot.x, spot.y);
+        return false;
+    }));
     ASSERT_TRUE(SUCCEEDED(OleInitialize(nullptr)));
     FileData data((root / L"folder").wstring());
     LetGo source;
