@@ -25,7 +25,6 @@ constexpr int kClientHeight = 5520;
 constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU;
 constexpr DWORD kExStyle = WS_EX_CONTROLPARENT;
 
-constexpr int kRegular = 0;
 constexpr int kBold = 1;
 constexpr DWORD kBox = ES_READONLY;
 

@@ -25,7 +25,7 @@ private:
     LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override;
 
     bool Form_Load();
-    void Form_Command(int id);
+    void Form_Command(int command);
     LRESULT Form_Notify(const NMHDR& header);
     LRESULT Form_CtlColor(HDC dc);
 

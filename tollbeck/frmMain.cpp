@@ -224,8 +224,10 @@ void frmMain::cmdUncheck_Click() {
 
 void frmMain::cmdApply_Click() {
     frmInfo::ShowModal(Hwnd(), "Applying Optimizer", frmInfo::Owner::MainWindow);
+    const int rows = win::lv::RowCount(lvwSysOpt);
     std::vector<bool> ticked;
-    for (int row = 0; row < win::lv::RowCount(lvwSysOpt); ++row) {
+    ticked.reserve(static_cast<size_t>(rows > 0 ? rows : 0));
+    for (int row = 0; row < rows; ++row) {
         ticked.push_back(win::lv::Checked(lvwSysOpt, row));
     }
     mdlTweaks::ApplyAll(ticked);

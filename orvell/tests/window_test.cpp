@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <string>
 #include <vector>
 
@@ -113,8 +115,8 @@ TEST_F(OrvellWindow, LoadsItsLayoutAndListsEveryServiceWithTheFocusOnTheList) {
     RECT window{}, work{};
     GetWindowRect(main, &window);
     SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
-    EXPECT_NEAR((window.left + window.right) / 2, (work.left + work.right) / 2, 2);
-    EXPECT_NEAR((window.top + window.bottom) / 2, (work.top + work.bottom) / 2, 2);
+    EXPECT_LE(std::abs((window.left + window.right) - (work.left + work.right)), 4);
+    EXPECT_LE(std::abs((window.top + window.bottom) - (work.top + work.bottom)), 4);
 
     // Places in twips from the client area's corner (the panel's children lie on it).
     const int dpi = win::WindowDpi(main);
@@ -199,7 +201,7 @@ TEST_P(ServiceActions, StartStopAndDeleteTheSelectedService) {
     testsvc::TestService service{kServiceExe, "OrvellTarget", "Orvell target service"};
     ASSERT_TRUE(service.Created());
     StartOrvell();
-    const std::string name = service.Name();
+    const std::string& name = service.Name();
     ASSERT_EQ(StatusOf(name), "Stopped");
 
     ASSERT_TRUE(Select(name));

@@ -139,6 +139,7 @@ protected:
     }
     std::vector<int> ColumnWidths() const {
         std::vector<int> widths;
+        widths.reserve(3);
         for (int column = 0; column < 3; ++column) {
             widths.push_back(static_cast<int>(SendMessageA(list, LVM_GETCOLUMNWIDTH, column, 0)));
         }

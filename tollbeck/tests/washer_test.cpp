@@ -227,7 +227,7 @@ protected:
         if (search != INVALID_HANDLE_VALUE) {
             do {
                 if (std::string(found.cFileName) != "." && std::string(found.cFileName) != "..") {
-                    names.push_back(found.cFileName);
+                    names.emplace_back(found.cFileName);
                 }
             } while (FindNextFileA(search, &found));
             FindClose(search);
