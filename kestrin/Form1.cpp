@@ -83,10 +83,10 @@ WideKind WideKindOf(win::ControlKind kind) {
     }
 }
 
-RECT PixelsOf(const win::ControlSpec& spec, int dpi) {
-    const int left = win::TwipsToPixels(spec.left, dpi), top = win::TwipsToPixels(spec.top, dpi);
-    return {left, top, left + win::TwipsToPixels(spec.width, dpi),
-            top + win::TwipsToPixels(spec.height, dpi)};
+RECT PixelsOf(const win::ControlSpec& item, int dpi) {
+    const int left = win::TwipsToPixels(item.left, dpi), top = win::TwipsToPixels(item.top, dpi);
+    return {left, top, left + win::TwipsToPixels(item.width, dpi),
+            top + win::TwipsToPixels(item.height, dpi)};
 }
 
 COLORREF Mix(COLORREF a, COLORREF b, int step, int steps) {
@@ -211,26 +211,26 @@ void Form1::CreateChildren() {
     MakeBackground();
 
     HINSTANCE instance = GetModuleHandleW(nullptr);
-    for (const win::ControlSpec& spec : kLayout) {
-        const RECT place = PixelsOf(spec, dpi);
-        if (spec.id == ids::cmdScan) {
+    for (const win::ControlSpec& item : kLayout) {
+        const RECT place = PixelsOf(item, dpi);
+        if (item.id == ids::cmdScan) {
             cmdScan.Create(Hwnd(), ids::cmdScan, place, L"Scan");
             cmdScan.Click = [this] { cmdScan_Click(); };
             continue;
         }
-        if (spec.id == ids::TombolClose1) {
+        if (item.id == ids::TombolClose1) {
             TombolClose1.Create(Hwnd(), ids::TombolClose1, place, L"X");
             TombolClose1.Click = [this] { TombolClose1_Click(); };
             continue;
         }
-        const WideKind kind = WideKindOf(spec.kind);
+        const WideKind kind = WideKindOf(item.kind);
         HWND control = CreateWindowExW(
-            kind.exStyle | spec.exStyle, kind.className, Widen(spec.text).c_str(),
-            WS_CHILD | WS_VISIBLE | kind.style | spec.style, place.left, place.top,
+            kind.exStyle | item.exStyle, kind.className, Widen(item.text).c_str(),
+            WS_CHILD | WS_VISIBLE | kind.style | item.style, place.left, place.top,
             place.right - place.left, place.bottom - place.top, Hwnd(),
-            reinterpret_cast<HMENU>(static_cast<INT_PTR>(spec.id)), instance, nullptr);
-        SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(fonts[spec.font]), FALSE);
-        switch (spec.id) {
+            reinterpret_cast<HMENU>(static_cast<INT_PTR>(item.id)), instance, nullptr);
+        SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(fonts[item.font]), FALSE);
+        switch (item.id) {
         case ids::lblCap:
             lblCap = control;
             break;

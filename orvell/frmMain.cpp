@@ -88,19 +88,6 @@ HMENU CreateMenuBar() {
     return bar;
 }
 
-// The outer rectangle that gives a client area of the given size, centred on the screen.
-RECT CenteredForClient(int widthTwips, int heightTwips, int dpi) {
-    RECT rect{0, 0, win::TwipsToPixels(widthTwips, dpi), win::TwipsToPixels(heightTwips, dpi)};
-    AdjustWindowRectEx(&rect, kStyle, TRUE, kExStyle);
-    RECT work{};
-    SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
-    const int w = rect.right - rect.left;
-    const int h = rect.bottom - rect.top;
-    const int x = work.left + (work.right - work.left - w) / 2;
-    const int y = work.top + (work.bottom - work.top - h) / 2;
-    return RECT{x, y, x + w, y + h};
-}
-
 struct SortSpec {
     const std::vector<frmMain::Row>* rows;
     int column;
@@ -109,8 +96,8 @@ struct SortSpec {
 
 // Items carry their index into the rows of the last reload: a comparison by item
 // index is not reliable while the list view moves its items.
-int CALLBACK CompareRows(LPARAM first, LPARAM second, LPARAM spec) {
-    const auto* sort = reinterpret_cast<const SortSpec*>(spec);
+int CALLBACK CompareRows(LPARAM first, LPARAM second, LPARAM order) {
+    const auto* sort = reinterpret_cast<const SortSpec*>(order);
     const std::string& a = (*sort->rows)[static_cast<size_t>(first)][sort->column];
     const std::string& b = (*sort->rows)[static_cast<size_t>(second)][sort->column];
     return sort->direction * lstrcmpiA(a.c_str(), b.c_str());
@@ -119,7 +106,8 @@ int CALLBACK CompareRows(LPARAM first, LPARAM second, LPARAM spec) {
 } // namespace
 
 bool frmMain::Show() {
-    const RECT bounds = CenteredForClient(kClientWidth, kClientHeight, win::WindowDpi(nullptr));
+    const RECT bounds = win::CenteredClientRectTwips(kClientWidth, kClientHeight, kStyle, kExStyle,
+                                                     true, win::WindowDpi(nullptr));
     if (!CreateWindowAt({L"OrvellMain"}, "Orvell", kStyle, kExStyle, bounds, nullptr,
                         CreateMenuBar())) {
         return false;
@@ -216,8 +204,8 @@ void frmMain::LoadService() {
 }
 
 void frmMain::SortRows() {
-    SortSpec spec{&rows_, sortKey_, sortOrder_ == 1 ? -1 : 1};
-    SendMessageA(lvwService, LVM_SORTITEMS, reinterpret_cast<WPARAM>(&spec),
+    SortSpec order{&rows_, sortKey_, sortOrder_ == 1 ? -1 : 1};
+    SendMessageA(lvwService, LVM_SORTITEMS, reinterpret_cast<WPARAM>(&order),
                  reinterpret_cast<LPARAM>(&CompareRows));
 }
 

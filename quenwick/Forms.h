@@ -8,21 +8,6 @@
 
 namespace forms {
 
-// The outer rectangle of a window whose client area is widthTwips x heightTwips, centred
-// on the primary work area.
-inline RECT CenteredClientRect(int widthTwips, int heightTwips, DWORD style, DWORD exStyle,
-                               bool hasMenu, int dpi) {
-    RECT outer{0, 0, win::TwipsToPixels(widthTwips, dpi), win::TwipsToPixels(heightTwips, dpi)};
-    AdjustWindowRectEx(&outer, style, hasMenu, exStyle);
-    RECT work{};
-    SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
-    const int w = outer.right - outer.left;
-    const int h = outer.bottom - outer.top;
-    const int x = work.left + (work.right - work.left - w) / 2;
-    const int y = work.top + (work.bottom - work.top - h) / 2;
-    return RECT{x, y, x + w, y + h};
-}
-
 // Tahoma 8.25 pt for a window and the controls of its layout.
 inline win::UniqueFont ApplyFormFont(HWND window) {
     win::UniqueFont font(win::CreatePointFont("Tahoma", 8.25, false, win::WindowDpi(window)));

@@ -13,8 +13,8 @@ constexpr DWORD kExStyle = WS_EX_CONTROLPARENT;
 } // namespace
 
 void ModalForm::ShowModal(HWND owner) {
-    const RECT bounds = forms::CenteredClientRect(clientWidth_, clientHeight_, kStyle, kExStyle,
-                                                  false, win::WindowDpi(owner));
+    const RECT bounds = win::CenteredClientRectTwips(clientWidth_, clientHeight_, kStyle, kExStyle,
+                                                     false, win::WindowDpi(owner));
     if (!CreateWindowAt({L"QuenwickDialog"}, title_, kStyle, kExStyle, bounds, owner)) {
         return;
     }

@@ -106,7 +106,7 @@ bool frmMain::Create() {
     HMENU bar = BuildMenu(titles);
     mnuAction_ = titles[Action];
     const RECT bounds =
-        forms::CenteredClientRect(kClientWidth, kClientHeight, kStyle, 0, true, dpi);
+        win::CenteredClientRectTwips(kClientWidth, kClientHeight, kStyle, 0, true, dpi);
     if (!CreateWindowAt({L"QuenwickMain"}, "Quenwick", kStyle, WS_EX_CONTROLPARENT, bounds, nullptr,
                         bar)) {
         DestroyMenu(bar);
@@ -226,9 +226,9 @@ void frmMain::LoadList(mdlStartup::Mode mode, const std::string& location) {
     if (rows == 0) {
         const int dpi = win::WindowDpi(Hwnd());
         for (int column = 0; column < static_cast<int>(std::size(kColumns)); ++column) {
-            const ColumnSpec& spec = kColumns[column];
+            const ColumnSpec& widths = kColumns[column];
             const int twips =
-                mode == mdlStartup::Mode::Beginner ? spec.beginnerWidth : spec.expertWidth;
+                mode == mdlStartup::Mode::Beginner ? widths.beginnerWidth : widths.expertWidth;
             SendMessageA(lvwStartUp_, LVM_SETCOLUMNWIDTH, column, win::TwipsToPixels(twips, dpi));
         }
     } else {

@@ -1,5 +1,7 @@
 #include "UiDriver.h"
 
+#include "../shared/win/Layout.h"
+
 #include <commctrl.h>
 
 #include <thread>
@@ -152,22 +154,7 @@ HWND FindTopLevel(DWORD processId, const std::string& title) {
 }
 
 HWND Control(HWND window, int id) {
-    struct Search {
-        int id;
-        HWND found;
-    } search{id, nullptr};
-    EnumChildWindows(
-        window,
-        [](HWND child, LPARAM lp) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(lp);
-            if (GetDlgCtrlID(child) == s->id) {
-                s->found = child;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
+    return win::FindControl(window, id);
 }
 
 std::string Text(HWND hwnd) {
@@ -214,11 +201,9 @@ void PressKey(HWND hwnd, UINT virtualKey) {
     const UINT scan = MapVirtualKeyA(virtualKey, MAPVK_VK_TO_VSC);
     const LPARAM down = 1 | (static_cast<LPARAM>(scan) << 16);
     const LPARAM up = down | (1u << 30) | (1u << 31);
+    // The key alone, as the keyboard gives it: the program's own loop translates it into
+    // its character, so posting the character too would deliver it twice.
     PostMessageA(hwnd, WM_KEYDOWN, virtualKey, down);
-    const UINT character = MapVirtualKeyA(virtualKey, MAPVK_VK_TO_CHAR);
-    if (character != 0) {
-        PostMessageA(hwnd, WM_CHAR, character, down);
-    }
     PostMessageA(hwnd, WM_KEYUP, virtualKey, up);
 }
 

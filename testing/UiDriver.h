@@ -64,7 +64,7 @@ void Click(HWND button);
 void ClickAt(HWND hwnd, int x, int y, bool doubleClick = false);
 // Types characters (WM_CHAR per character) into a control.
 void Type(HWND hwnd, const std::string& text);
-// Presses one virtual key (WM_KEYDOWN, WM_CHAR where the key has one, WM_KEYUP).
+// Presses one virtual key (WM_KEYDOWN, WM_KEYUP; the target's loop makes the character).
 void PressKey(HWND hwnd, UINT virtualKey);
 // Sends WM_COMMAND with a menu item's id to a window (menus cannot be read cross-process
 // under Wine, so tests pick items by id).

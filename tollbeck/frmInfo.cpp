@@ -51,18 +51,11 @@ void frmInfo::ShowModal(HWND mainWindow, const std::string& caption, Owner owner
 bool frmInfo::Create(HWND owner, const std::string& caption) {
     background_.Reset(CreateSolidBrush(RGB(255, 255, 255)));
     const int dpi = win::WindowDpi(owner);
-    RECT frame{0, 0, win::TwipsToPixels(kWidth, dpi), win::TwipsToPixels(kHeight, dpi)};
     const DWORD style = WS_POPUP | WS_CAPTION | WS_CLIPCHILDREN; // no control box
-    AdjustWindowRectEx(&frame, style, FALSE, WS_EX_DLGMODALFRAME);
-    RECT work{};
-    SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
-    const int w = frame.right - frame.left;
-    const int h = frame.bottom - frame.top;
-    const int x = work.left + (work.right - work.left - w) / 2;
-    const int y = work.top + (work.bottom - work.top - h) / 2;
+    const RECT bounds =
+        win::CenteredClientRectTwips(kWidth, kHeight, style, WS_EX_DLGMODALFRAME, false, dpi);
     const win::WindowClassSpec cls{L"TollbeckInfo", background_.Get(), 1, 0};
-    if (!CreateWindowAt(cls, caption.c_str(), style, WS_EX_DLGMODALFRAME, RECT{x, y, x + w, y + h},
-                        owner)) {
+    if (!CreateWindowAt(cls, caption.c_str(), style, WS_EX_DLGMODALFRAME, bounds, owner)) {
         return false;
     }
     Form_Load();

@@ -34,7 +34,7 @@ const std::array<const char*, 4> kTabs = {"Optimizer", "WIN.INI", "SYSTEM.INI", 
 
 std::vector<win::ControlSpec> Layout() {
     constexpr DWORD disabled = WS_DISABLED;
-    std::vector<win::ControlSpec> specs = {
+    std::vector<win::ControlSpec> layout = {
         {ControlKind::TabStrip, tabOptimizer, 0, 120, 120, 7815, 6135, nullptr},
         {ControlKind::Panel, picOptimizer, 0, 240, 600, 7575, 5535, nullptr},
         {ControlKind::Panel, picWin, 0, 240, 600, 7575, 5535, nullptr, 0, 0, 0, true},
@@ -76,10 +76,11 @@ std::vector<win::ControlSpec> Layout() {
     };
     const auto jumps = mdlTools::JumpButtons();
     for (int index = 0; index < static_cast<int>(jumps.size()); ++index) {
-        specs.push_back({ControlKind::Button, cmdJump(index), picOptimizer, 5040, 240 + 480 * index,
-                         2415, kButtonH, jumps[static_cast<size_t>(index)].caption});
+        layout.push_back({ControlKind::Button, cmdJump(index), picOptimizer, 5040,
+                          240 + 480 * index, 2415, kButtonH,
+                          jumps[static_cast<size_t>(index)].caption});
     }
-    return specs;
+    return layout;
 }
 
 HMENU BuildMenu() {
@@ -98,16 +99,10 @@ HMENU BuildMenu() {
 bool frmMain::Load() {
     const int dpi = win::WindowDpi(nullptr);
     const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
-    RECT frame{0, 0, win::TwipsToPixels(kWidth, dpi), win::TwipsToPixels(kHeight, dpi)};
-    AdjustWindowRectEx(&frame, style, TRUE, WS_EX_CONTROLPARENT);
-    RECT work{};
-    SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
-    const int w = frame.right - frame.left;
-    const int h = frame.bottom - frame.top;
-    const int x = work.left + (work.right - work.left - w) / 2;
-    const int y = work.top + (work.bottom - work.top - h) / 2;
-    if (!CreateWindowAt({L"TollbeckMain"}, "Tollbeck", style, WS_EX_CONTROLPARENT,
-                        RECT{x, y, x + w, y + h}, nullptr, BuildMenu())) {
+    const RECT bounds =
+        win::CenteredClientRectTwips(kWidth, kHeight, style, WS_EX_CONTROLPARENT, true, dpi);
+    if (!CreateWindowAt({L"TollbeckMain"}, "Tollbeck", style, WS_EX_CONTROLPARENT, bounds, nullptr,
+                        BuildMenu())) {
         return false;
     }
     Form_Load();

@@ -184,7 +184,6 @@ bool Listing::OpenFile(const Entry& entry, Reader& reader) {
     return reader.Open(fs::path(folder_ + entry.name));
 }
 
-
 bool RenameNoReplace(const Text& from, const Text& to) {
     return MoveFileW(from.c_str(), to.c_str()) != 0;
 }
@@ -355,7 +354,6 @@ bool Listing::Next(Entry& entry) {
 bool Listing::OpenFile(const Entry& entry, Reader& reader) {
     return dir_ != nullptr && reader.OpenAt(::dirfd(static_cast<DIR*>(dir_)), entry.name.c_str());
 }
-
 
 bool RenameNoReplace(const Text& from, const Text& to) {
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {

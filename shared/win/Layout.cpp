@@ -178,14 +178,27 @@ HFONT CreatePointFont(const char* face, double points, bool bold, int dpi) {
                        DEFAULT_PITCH | FF_DONTCARE, face);
 }
 
-RECT CenteredRectTwips(int widthTwips, int heightTwips, int dpi) {
+namespace {
+
+RECT CenteredOnWorkArea(int w, int h) {
     RECT work{};
     SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
-    const int w = TwipsToPixels(widthTwips, dpi);
-    const int h = TwipsToPixels(heightTwips, dpi);
     const int x = work.left + (work.right - work.left - w) / 2;
     const int y = work.top + (work.bottom - work.top - h) / 2;
     return RECT{x, y, x + w, y + h};
+}
+
+} // namespace
+
+RECT CenteredRectTwips(int widthTwips, int heightTwips, int dpi) {
+    return CenteredOnWorkArea(TwipsToPixels(widthTwips, dpi), TwipsToPixels(heightTwips, dpi));
+}
+
+RECT CenteredClientRectTwips(int widthTwips, int heightTwips, DWORD style, DWORD exStyle,
+                             bool hasMenu, int dpi) {
+    RECT outer{0, 0, TwipsToPixels(widthTwips, dpi), TwipsToPixels(heightTwips, dpi)};
+    AdjustWindowRectEx(&outer, style, hasMenu ? TRUE : FALSE, exStyle);
+    return CenteredOnWorkArea(outer.right - outer.left, outer.bottom - outer.top);
 }
 
 std::string GetText(HWND hwnd) {

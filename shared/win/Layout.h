@@ -54,6 +54,11 @@ HFONT CreatePointFont(const char* face, double points, bool bold, int dpi);
 // it on the primary work area.
 RECT CenteredRectTwips(int widthTwips, int heightTwips, int dpi);
 
+// The outer rectangle, centred on the primary work area, whose client area is the given
+// size in twips for a window of that style (with or without a menu bar).
+RECT CenteredClientRectTwips(int widthTwips, int heightTwips, DWORD style, DWORD exStyle,
+                             bool hasMenu, int dpi);
+
 // The text of any window (WM_GETTEXT), as ANSI.
 std::string GetText(HWND hwnd);
 void SetText(HWND hwnd, const std::string& text);

@@ -85,14 +85,7 @@ protected:
         ui::Type(box, text);
         PressEnter();
     }
-    // The key alone, as the keyboard gives it: the program's message loop translates it
-    // into the character. (ui::PressKey posts the character as well, which a translating
-    // loop then sees twice.)
-    void PressEnter() {
-        const LPARAM down = 1 | (static_cast<LPARAM>(MapVirtualKeyA(VK_RETURN, 0)) << 16);
-        PostMessageA(box, WM_KEYDOWN, VK_RETURN, down);
-        PostMessageA(box, WM_KEYUP, VK_RETURN, down | (1u << 30) | (1u << 31));
-    }
+    void PressEnter() { ui::PressKey(box, VK_RETURN); }
     bool WaitForText(const std::function<bool(const std::string&)>& condition,
                      ui::Duration timeout = 15s) {
         return ui::WaitFor([&] { return condition(ui::Text(box)); }, timeout);
