@@ -8,13 +8,15 @@ namespace win {
 
 namespace {
 
+// The wide forms throughout: typed characters outside the ANSI code page reach Unicode
+// windows whole, and Windows converts for the ANSI ones.
 bool Dispatch(MSG& msg) {
     HWND root = msg.hwnd != nullptr ? GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
-    if (root != nullptr && IsDialogMessageA(root, &msg)) {
+    if (root != nullptr && IsDialogMessageW(root, &msg)) {
         return true;
     }
     TranslateMessage(&msg);
-    DispatchMessageA(&msg);
+    DispatchMessageW(&msg);
     return true;
 }
 
@@ -22,7 +24,7 @@ bool Dispatch(MSG& msg) {
 
 bool DoEvents() {
     MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
         if (msg.message == WM_QUIT) {
             PostQuitMessage(static_cast<int>(msg.wParam));
             return false;
@@ -34,7 +36,7 @@ bool DoEvents() {
 
 int RunMessageLoop() {
     MSG msg;
-    while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
         Dispatch(msg);
     }
     return static_cast<int>(msg.wParam);
@@ -51,7 +53,7 @@ void RunModal(HWND dialog, HWND owner) {
     ShowWindow(dialog, SW_SHOW);
     MSG msg;
     while (IsWindow(dialog)) {
-        const BOOL got = GetMessageA(&msg, nullptr, 0, 0);
+        const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
         if (got <= 0) {
             // Keep the quit request for the main loop.
             PostQuitMessage(got == 0 ? static_cast<int>(msg.wParam) : 1);
