@@ -124,7 +124,7 @@ std::vector<std::wstring> FilesOf(HDROP drop) {
 // Drops onto the path box by OLE, as Explorer makes them; the classic WM_DROPFILES of
 // DragAcceptFiles is handled too. Whatever is dropped is taken, so that a drop without
 // files reaches the handler and gets its message.
-class Form1::PathDropTarget : public IDropTarget {
+class Form1::PathDropTarget final : public IDropTarget {
 public:
     explicit PathDropTarget(Form1& form) : form_(form) {}
 

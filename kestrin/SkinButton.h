@@ -49,7 +49,7 @@ protected:
 
 private:
     LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override;
-    void Draw(HDC dc);
+    void Draw(HDC target);
     void ApplyEnabledLook();
 
     const wchar_t* className_;

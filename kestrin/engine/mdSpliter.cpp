@@ -47,7 +47,7 @@ constexpr unsigned kToneMilliseconds = 30;
 
 // Reads go in pieces of this size, so that a find near the start stops early and memory
 // stays the same whatever the file's size.
-constexpr std::size_t kChunk = 256 * 1024;
+constexpr std::size_t kChunk = std::size_t{256} * 1024;
 
 Text Widen(std::string_view ascii) {
     return Text(ascii.begin(), ascii.end());

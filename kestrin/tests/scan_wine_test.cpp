@@ -16,7 +16,7 @@ namespace {
 
 const std::string kSig("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 24);
 
-std::string Bytes(std::size_t size, bool mz, std::map<std::size_t, std::string> inserts) {
+std::string Bytes(std::size_t size, bool mz, const std::map<std::size_t, std::string>& inserts) {
     std::string bytes(size, 'q');
     if (mz) {
         bytes.replace(0, 2, "MZ");

@@ -8,6 +8,7 @@
 #include <ole2.h>
 #include <shlobj.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include <algorithm>
@@ -27,7 +28,7 @@ namespace {
 const std::string kSig("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 24);
 constexpr char kTitle[] = ".:: Kestrin Ver 1.5.19 ::.";
 
-std::string Bytes(std::size_t size, bool mz, std::map<std::size_t, std::string> inserts) {
+std::string Bytes(std::size_t size, bool mz, const std::map<std::size_t, std::string>& inserts) {
     std::string bytes(size, 'q');
     if (mz) {
         bytes.replace(0, 2, "MZ");
@@ -55,7 +56,7 @@ std::string Read(const fs::path& path) {
 fs::path Scratch(const wchar_t* name) {
     wchar_t temp[MAX_PATH];
     GetTempPathW(MAX_PATH, temp);
-    const fs::path folder = fs::path(temp) / name;
+    fs::path folder = fs::path(temp) / name;
     fs::remove_all(folder);
     fs::create_directories(folder);
     return folder;
@@ -170,7 +171,7 @@ TEST_F(KestrinWindow, StartsAsDesigned) {
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
     EXPECT_NEAR(window.right - window.left, px(6885), 1);
     EXPECT_NEAR(window.bottom - window.top, px(5805), 1);
-    EXPECT_NEAR((window.left + window.right) / 2, (work.left + work.right) / 2, 2);
+    EXPECT_LE(std::abs((window.left + window.right) - (work.left + work.right)), 4);
     struct Place {
         int id, left, top, width, height;
     } places[] = {
@@ -251,7 +252,7 @@ TEST_F(KestrinWindow, ScanRepairsAFolderAndShowsForeignNames) {
 
 // Many folders, each with one infected file among small ones.
 fs::path LargeTree(const wchar_t* name) {
-    const fs::path root = Scratch(name);
+    fs::path root = Scratch(name);
     for (int folder = 0; folder < 40; ++folder) {
         const fs::path dir = root / std::string("d").append(std::to_string(folder));
         Write(dir / "infected.exe", kWord);
