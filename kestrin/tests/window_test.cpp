@@ -293,21 +293,26 @@ TEST_F(KestrinWindow, ScanStartedWhileAStoppedOneUnwindsRunsNested) {
     ui::PressKey(Control(ids::cmdScan), VK_RETURN);
     ASSERT_TRUE(ui::WaitFor([&] { return ui::Text(Control(ids::lblCnt)) != "0"; }, 60s));
     ui::Click(Control(ids::cmdScan)); // Stop...
-    ui::Click(Control(ids::cmdScan)); // ...and Scan again before the walk has unwound
-    // The nested scan runs to its end (all 40 repairs between the two scans), then the old
-    // walk unwinds and shows its own completion once more.
-    HWND inner = ui::WaitForDialog(program.Id(), "Complete", 60s);
-    ASSERT_NE(inner, nullptr);
+    ui::Click(Control(ids::cmdScan)); // ...and Scan again before the first scan has returned
+    // The second scan runs nested: inside the stopping walk when the two clicks met it
+    // together, else inside the first completion box. Either way it runs to its end (all 40
+    // repairs between the two scans) and each scan shows its own completion.
+    std::vector<HWND> completions;
+    while (completions.size() < 2) {
+        HWND box = ui::WaitForDialog(program.Id(), "Complete", 60s);
+        if (box == nullptr ||
+            std::find(completions.begin(), completions.end(), box) != completions.end()) {
+            break;
+        }
+        completions.push_back(box);
+        ui::Answer(box, IDOK);
+    }
+    EXPECT_EQ(completions.size(), 2u);
     int repaired = 0;
     for (const auto& entry : fs::recursive_directory_iterator(root)) {
         repaired += entry.path().extension() == ".VIRUS";
     }
     EXPECT_EQ(repaired, 40);
-    ui::Answer(inner, IDOK);
-    HWND outer = ui::WaitForDialog(program.Id(), "Complete", 10s);
-    ASSERT_NE(outer, nullptr);
-    EXPECT_NE(outer, inner);
-    ui::Answer(outer, IDOK);
     EXPECT_TRUE(ui::WaitFor([&] { return ui::Text(Control(ids::cmdScan)) == "Scan"; }));
     EXPECT_EQ(ui::Text(Control(ids::lblFile)), "Complete...");
     fs::remove_all(root);
