@@ -52,6 +52,34 @@ bool ValueExists(const Location& location, const std::string& name) {
                       ERROR_SUCCESS;
 }
 
+// REG_EXPAND_SZ for an entry whose command Windows expands (%SystemRoot%\...), else REG_SZ.
+DWORD EntryType(const Location& location, const std::string& name) {
+    const win::UniqueKey key = mdlRegistry::OpenRegistryKey(location.root, location.keyPath);
+    DWORD type = REG_NONE;
+    if (!key || RegQueryValueExA(key.Get(), name.c_str(), nullptr, &type, nullptr, nullptr) !=
+                    ERROR_SUCCESS) {
+        return REG_SZ;
+    }
+    return type == REG_EXPAND_SZ ? REG_EXPAND_SZ : REG_SZ;
+}
+
+// Writes an entry of the given string type. The shared writer knows only REG_SZ, and an
+// expandable command written as that would no longer be expanded.
+LONG WriteEntry(const Location& location, const std::string& name, const std::string& command,
+                DWORD type) {
+    if (type == REG_SZ) {
+        return mdlRegistry::WriteRegistryString(location.root, WritePath(location), name, command);
+    }
+    win::UniqueKey key;
+    const LONG opened = RegCreateKeyA(location.root, WritePath(location).c_str(), key.Put());
+    if (opened != ERROR_SUCCESS) {
+        return opened;
+    }
+    return RegSetValueExA(key.Get(), name.c_str(), 0, type,
+                          reinterpret_cast<const BYTE*>(command.c_str()),
+                          static_cast<DWORD>(command.size() + 1));
+}
+
 } // namespace
 
 std::span<const Location> Locations() {
@@ -146,15 +174,21 @@ LONG RemoveEntry(std::string_view location, const std::string& name) {
 
 LONG ModifyEntry(std::string_view location, const std::string& oldName, const std::string& newName,
                  const std::string& command) {
-    const LONG written = SaveEntry(location, newName, command);
+    const Location* found = FindLocation(location);
+    if (found == nullptr) {
+        return ERROR_NOT_FOUND;
+    }
+    // The entry keeps its type: an expandable command stays expandable.
+    const DWORD type = EntryType(*found, oldName);
+    const LONG written = WriteEntry(*found, newName, command, type);
     if (written != ERROR_SUCCESS || newName == oldName) {
         return written;
     }
     RemoveEntry(location, oldName);
     // Value names ignore case: a rename that changes only the case wrote onto the old value
     // and the removal took it, so the entry is written once more under its new spelling.
-    if (!ValueExists(*FindLocation(location), newName)) {
-        return SaveEntry(location, newName, command);
+    if (!ValueExists(*found, newName)) {
+        return WriteEntry(*found, newName, command, type);
     }
     return ERROR_SUCCESS;
 }

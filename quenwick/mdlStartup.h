@@ -54,7 +54,8 @@ LONG SaveEntry(std::string_view location, const std::string& name, const std::st
 LONG RemoveEntry(std::string_view location, const std::string& name);
 
 // Writes `command` under `newName`, and only once that write succeeded and the name
-// changed, removes `oldName`: a refused write leaves the old entry as it was.
+// changed, removes `oldName`: a refused write leaves the old entry as it was. The entry
+// keeps its type, so an expandable (REG_EXPAND_SZ) command stays expandable.
 LONG ModifyEntry(std::string_view location, const std::string& oldName, const std::string& newName,
                  const std::string& command);
 

@@ -50,13 +50,27 @@ inline bool KeyExists(HKEY root, const char* path) {
     return true;
 }
 
-inline void SetValue(HKEY root, const char* path, const std::string& name,
-                     const std::string& data) {
+inline void SetValue(HKEY root, const char* path, const std::string& name, const std::string& data,
+                     DWORD type = REG_SZ) {
     HKEY key = nullptr;
     RegCreateKeyExA(root, path, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr);
-    RegSetValueExA(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
+    RegSetValueExA(key, name.c_str(), 0, type, reinterpret_cast<const BYTE*>(data.c_str()),
                    static_cast<DWORD>(data.size() + 1));
     RegCloseKey(key);
+}
+
+// The registry type of a value; REG_NONE when it cannot be read.
+inline DWORD ValueType(HKEY root, const char* path, const std::string& name) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(root, path, 0, KEY_READ, &key) != ERROR_SUCCESS) {
+        return REG_NONE;
+    }
+    DWORD type = REG_NONE;
+    if (RegQueryValueExA(key, name.c_str(), nullptr, &type, nullptr, nullptr) != ERROR_SUCCESS) {
+        type = REG_NONE;
+    }
+    RegCloseKey(key);
+    return type;
 }
 
 // Removes every autostart key the program looks at, so each case starts from nothing.

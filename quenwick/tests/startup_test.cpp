@@ -144,4 +144,36 @@ TEST_F(Startup, ModifyEndsAsRemoveThenWriteWouldButNeverLosesTheEntry) {
     }
 }
 
+TEST_F(Startup, ModifyKeepsAnExpandableCommandExpandable) {
+    // Windows expands %SystemRoot% and the like only in a REG_EXPAND_SZ command: written back
+    // as REG_SZ, the entry would no longer start its program.
+    struct Case {
+        const char* what;
+        DWORD type;
+        std::string newName;
+    };
+    const Case cases[] = {
+        {"expandable, same name", REG_EXPAND_SZ, "App"},
+        {"expandable, new name", REG_EXPAND_SZ, "Other"},
+        {"expandable, case only", REG_EXPAND_SZ, "APP"},
+        {"expandable, onto a plain entry", REG_EXPAND_SZ, "Plain"},
+        {"plain, new name", REG_SZ, "Other"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fixture::ClearAutostartKeys();
+        fixture::SetValue(HKEY_CURRENT_USER, fixture::kRun, "App", "%SystemRoot%\\a.exe", c.type);
+        fixture::SetValue(HKEY_CURRENT_USER, fixture::kRun, "Plain", "C:\\plain.exe");
+        EXPECT_EQ(mdlStartup::ModifyEntry("Current User", "App", c.newName, "%SystemRoot%\\b.exe"),
+                  ERROR_SUCCESS);
+        Values after{{c.newName, "%SystemRoot%\\b.exe"}};
+        if (c.newName != "Plain") {
+            after.emplace_back("Plain", "C:\\plain.exe");
+        }
+        std::sort(after.begin(), after.end());
+        EXPECT_EQ(fixture::ReadValues(HKEY_CURRENT_USER, fixture::kRun), after);
+        EXPECT_EQ(fixture::ValueType(HKEY_CURRENT_USER, fixture::kRun, c.newName), c.type);
+    }
+}
+
 } // namespace
