@@ -231,6 +231,30 @@ TEST_F(TollbeckPanels, EditingWinIni) {
     EXPECT_TRUE(GetWindowLongA(text, GWL_STYLE) & ES_READONLY);
 }
 
+TEST_F(TollbeckPanels, EscapeInTheUnlockedEditorLosesNothing) {
+    WriteFileBytes(kWinIni, "[windows]\r\n");
+    SelectTab(1);
+    HWND panel = ui::Control(main, Ids::picWin);
+    HWND text = ui::Control(main, Ids::txtWin);
+    HWND edit = ui::Control(main, Ids::cmdEditWin);
+    ASSERT_TRUE(ui::WaitFor([&] { return ui::Text(text) == "[windows]\r\n"; }, 5s));
+    ui::Click(edit);
+    ASSERT_TRUE(ui::WaitFor([&] { return ui::Text(edit) == "Cancel"; }, 5s));
+    const std::string typed = "[windows]\r\nrun=typed\r\n";
+    ui::SetText(text, typed);
+    ui::PressKey(text, VK_ESCAPE);
+    // A letter after it: once the letter is in the box, everything Escape set off in the
+    // program's queue has run before it.
+    ui::PressKey(text, 'A');
+    EXPECT_TRUE(ui::WaitFor([&] { return ui::Text(text).size() == typed.size() + 1; }, 5s));
+    ASSERT_TRUE(IsWindow(panel)) << "Escape closed the panel";
+    EXPECT_TRUE(IsWindowVisible(panel));
+    EXPECT_NE(ui::Text(text).find("run=typed"), std::string::npos);
+    EXPECT_EQ(ui::Text(edit), "Cancel");
+    EXPECT_FALSE(IsWindowEnabled(tabs));
+    EXPECT_TRUE(program.Running());
+}
+
 TEST_F(TollbeckPanels, SavingUnchangedTextKeepsTheFileByteForByte) {
     const std::string original = "[boot]\r\nshell=Explorer.exe\r\n\r\n[drivers]\r\nwave=\xA7x\r\n";
     WriteFileBytes(kSystemIni, original);
