@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <ole2.h>
 #include <shlobj.h>
+#include <tlhelp32.h>
+#include <winternl.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -247,6 +249,77 @@ TEST_F(KestrinWindow, ScanRepairsAFolderAndShowsForeignNames) {
     EXPECT_TRUE(ui::WaitFor([&] { return ui::Text(Control(ids::cmdScan)) == "Scan"; }));
     EXPECT_EQ(ui::RowCount(Control(ids::ListView1)), 0);
     EXPECT_EQ(ui::Text(Control(ids::lblCnt)), "0");
+    fs::remove_all(root);
+}
+
+// The command line of another process, read from its process parameters.
+std::wstring CommandLineOf(HANDLE process) {
+    PROCESS_BASIC_INFORMATION basic{};
+    PEB peb{};
+    RTL_USER_PROCESS_PARAMETERS parameters{};
+    if (!NT_SUCCESS(NtQueryInformationProcess(process, ProcessBasicInformation, &basic,
+                                              sizeof basic, nullptr)) ||
+        !ReadProcessMemory(process, basic.PebBaseAddress, &peb, sizeof peb, nullptr) ||
+        !ReadProcessMemory(process, peb.ProcessParameters, &parameters, sizeof parameters,
+                           nullptr)) {
+        return {};
+    }
+    std::wstring text(parameters.CommandLine.Length / sizeof(wchar_t), L'\0');
+    if (!ReadProcessMemory(process, parameters.CommandLine.Buffer, text.data(),
+                           text.size() * sizeof(wchar_t), nullptr)) {
+        return {};
+    }
+    return text;
+}
+
+// An explorer.exe that `parent` started to select a file, opened to be read and ended; null
+// while none runs. (Wine's desktop is an explorer.exe too, started by the first program.)
+struct Explorer {
+    win::UniqueHandle process;
+    std::wstring commandLine;
+};
+Explorer ExplorerStartedBy(DWORD parent) {
+    win::UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32FirstW(snapshot.Get(), &entry); more;
+         more = Process32NextW(snapshot.Get(), &entry)) {
+        if (entry.th32ParentProcessID != parent ||
+            _wcsicmp(entry.szExeFile, L"explorer.exe") != 0) {
+            continue;
+        }
+        Explorer found{win::UniqueHandle(OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ |
+                                                         PROCESS_TERMINATE | SYNCHRONIZE,
+                                                     FALSE, entry.th32ProcessID)),
+                       {}};
+        found.commandLine = CommandLineOf(found.process.Get());
+        if (found.commandLine.find(L"/select") != std::wstring::npos) {
+            return found;
+        }
+    }
+    return {};
+}
+
+TEST_F(KestrinWindow, DoubleClickOnARowShowsTheDocumentInExplorer) {
+    // A comma in the folder: unquoted, Explorer would take it as the end of the path.
+    const fs::path root = Scratch(L"kestrin-window-explore");
+    Write(root / L"a,b" / L"x.exe", kWord);
+    const HWND box = ScanAndWaitForCompletion(root);
+    ASSERT_NE(box, nullptr);
+    ui::Answer(box, IDOK);
+    ASSERT_TRUE(ui::WaitFor([&] { return ui::Text(Control(ids::cmdScan)) == "Scan"; }));
+    ASSERT_EQ(ui::RowCount(Control(ids::ListView1)), 1);
+
+    ui::DoubleClickRow(Control(ids::ListView1), 0);
+    Explorer explorer;
+    ASSERT_TRUE(ui::WaitFor([&] {
+        explorer = ExplorerStartedBy(program.Id());
+        return explorer.process.Get() != nullptr;
+    })) << "no Explorer started";
+    EXPECT_EQ(explorer.commandLine,
+              L"Explorer /select,\"" + (root / L"a,b" / L"x.exe.doc").wstring() + L"\"");
+    TerminateProcess(explorer.process.Get(), 0);
+    WaitForSingleObject(explorer.process.Get(), 5000);
     fs::remove_all(root);
 }
 
