@@ -547,9 +547,10 @@ LRESULT Form1::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
                                     {r.left + w / 2, r.bottom - h / 16},
                                     {r.left + w / 8, r.top + h / 2}};
             win::UniqueBrush fill(CreateSolidBrush(RGB(40, 60, 150)));
-            HPEN pen = CreatePen(PS_SOLID, 3, RGB(255, 255, 255));
+            // Owned before it is selected: released only after the selection is undone.
+            win::UniqueGdi pen(CreatePen(PS_SOLID, 3, RGB(255, 255, 255)));
             win::ScopedSelect selectBrush(draw->hDC, fill.Get());
-            win::ScopedSelect selectPen(draw->hDC, pen);
+            win::ScopedSelect selectPen(draw->hDC, pen.Get());
             Polygon(draw->hDC, shield, 5);
             win::UniqueFont big(win::CreatePointFont("Arial", 40, true, win::WindowDpi(Hwnd())));
             win::ScopedSelect selectFont(draw->hDC, big.Get());
@@ -557,7 +558,6 @@ LRESULT Form1::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
             SetTextColor(draw->hDC, RGB(255, 255, 0));
             RECT letter{r.left, r.top + h / 8, r.right, r.top + h * 3 / 4};
             DrawTextW(draw->hDC, L"K", 1, &letter, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-            DeleteObject(pen);
         }
         return TRUE;
     }
