@@ -354,6 +354,14 @@ void frmMain::Lock(const IniPanel& panel) {
 
 void frmMain::EditClick(const IniPanel& panel) {
     if (win::GetText(Find(panel.cmdEdit)) == "Edit") {
+        // A text box ends its text at a NUL byte: editing and saving such a file would
+        // silently drop everything after it.
+        const std::string path = mdlForm::GetSpecialDirectory("windows") + panel.fileName;
+        if (mdlIni::ReadWholeFile(path).find('\0') != std::string::npos) {
+            win::MsgBox(Hwnd(), "Cannot edit file: it holds a NUL character.", "Error",
+                        MB_SYSTEMMODAL | MB_ICONWARNING);
+            return;
+        }
         Unlock(panel);
     } else {
         Lock(panel); // Cancel: the changes are dropped, the file read again

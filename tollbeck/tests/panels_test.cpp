@@ -255,6 +255,23 @@ TEST_F(TollbeckPanels, EscapeInTheUnlockedEditorLosesNothing) {
     EXPECT_TRUE(program.Running());
 }
 
+TEST_F(TollbeckPanels, AFileWithANulByteCannotBeUnlocked) {
+    // The box ends its text at the NUL; saving what it shows would cut the file short.
+    const std::string original("[boot]\r\nx=1\0y\r\n[tail]\r\n", 23);
+    WriteFileBytes(kSystemIni, original);
+    SelectTab(2);
+    HWND edit = ui::Control(main, Ids::cmdEditSys);
+    ASSERT_TRUE(ui::WaitFor(
+        [&] { return ui::Text(ui::Control(main, Ids::txtSys)) == "[boot]\r\nx=1"; }, 5s));
+    ui::Click(edit);
+    ExpectMessage("Error", "Cannot edit file: it holds a NUL character.");
+    EXPECT_EQ(ui::Text(edit), "Edit");
+    EXPECT_EQ(ui::Text(ui::Control(main, Ids::lblStatusSys)), "Status: Locked");
+    EXPECT_FALSE(IsWindowEnabled(ui::Control(main, Ids::cmdSaveSys)));
+    EXPECT_TRUE(IsWindowEnabled(tabs));
+    EXPECT_EQ(ReadFileBytes(kSystemIni), original);
+}
+
 TEST_F(TollbeckPanels, SavingUnchangedTextKeepsTheFileByteForByte) {
     const std::string original = "[boot]\r\nshell=Explorer.exe\r\n\r\n[drivers]\r\nwave=\xA7x\r\n";
     WriteFileBytes(kSystemIni, original);
