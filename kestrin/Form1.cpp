@@ -226,8 +226,8 @@ void Form1::CreateChildren() {
         const WideKind kind = WideKindOf(item.kind);
         HWND control = CreateWindowExW(
             kind.exStyle | item.exStyle, kind.className, Widen(item.text).c_str(),
-            WS_CHILD | WS_VISIBLE | kind.style | item.style, place.left, place.top,
-            place.right - place.left, place.bottom - place.top, Hwnd(),
+            WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | kind.style | item.style, place.left,
+            place.top, place.right - place.left, place.bottom - place.top, Hwnd(),
             reinterpret_cast<HMENU>(static_cast<INT_PTR>(item.id)), instance, nullptr);
         SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(fonts[item.font]), FALSE);
         switch (item.id) {
@@ -279,8 +279,10 @@ void Form1::CreateChildren() {
     }
 
     // Labels are drawn beneath the other controls, as windowless labels are: lblCap reaches
-    // under the close button, which must get the clicks and the hover.
-    for (HWND label : {lblCap, Label1, Label6, Label2, Label3, Label5, lblCnt}) {
+    // under the close button, which must get the clicks and the hover, and (the controls
+    // clip their siblings) must not paint over it. Among themselves the later label lies on
+    // top, as designed: lblCnt overlaps the end of Label5.
+    for (HWND label : {lblCnt, Label5, Label3, Label2, Label6, Label1, lblCap}) {
         SetWindowPos(label, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     }
 

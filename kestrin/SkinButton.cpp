@@ -44,8 +44,8 @@ short ButtonState(WPARAM wp) {
 
 bool SkinButton::Create(HWND parent, int id, const RECT& bounds, const std::wstring& caption) {
     const win::WindowClassSpec cls{className_, nullptr, 0, CS_DBLCLKS};
-    if (!CreateWindowAt(cls, "", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, bounds, parent,
-                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)))) {
+    if (!CreateWindowAt(cls, "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_TABSTOP, 0, bounds,
+                        parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)))) {
         return false;
     }
     SetWindowTextW(Hwnd(), caption.c_str());

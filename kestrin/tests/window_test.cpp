@@ -630,8 +630,16 @@ TEST_F(KestrinWindow, ButtonLooksFollowHoverFocusAndEnabledState) {
     Sleep(300);
     EXPECT_EQ(border(scan), grey) << "enabling keeps the grey until the next look change";
 
-    // The close button: light red as designed, yellow on hover, white once left.
+    // The close button: light red as designed, yellow on hover, white once left. It shows
+    // on screen although lblCap reaches under it.
     EXPECT_EQ(label(close), RGB(255, 128, 128));
+    GetWindowRect(close, &r);
+    screen = GetDC(nullptr);
+    EXPECT_TRUE(ui::WaitFor([&] {
+        return GetPixel(screen, r.left, (r.top + r.bottom) / 2) == border(close);
+    })) << std::hex
+        << GetPixel(screen, r.left, (r.top + r.bottom) / 2);
+    ReleaseDC(nullptr, screen);
     hoverOver(close);
     EXPECT_TRUE(ui::WaitFor([&] { return border(close) == yellow && label(close) == yellow; }));
     leave();
