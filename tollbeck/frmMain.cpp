@@ -220,6 +220,13 @@ void frmMain::tabOptimizer_Click() {
     }
 }
 
+bool frmMain::ShowProgress(const std::string& caption, frmInfo::Owner owner) {
+    frmInfo::ShowModal(Hwnd(), caption, owner);
+    // A close that came while it ran (the session ending, taskkill) has taken the window
+    // and its controls with it; what they held must not be written as if it were empty.
+    return Hwnd() != nullptr;
+}
+
 void frmMain::cmdCheck_Click() {
     for (int row = 0; row < win::lv::RowCount(lvwSysOpt); ++row) {
         win::lv::SetChecked(lvwSysOpt, row, true);
@@ -233,7 +240,9 @@ void frmMain::cmdUncheck_Click() {
 }
 
 void frmMain::cmdApply_Click() {
-    frmInfo::ShowModal(Hwnd(), "Applying Optimizer", frmInfo::Owner::MainWindow);
+    if (!ShowProgress("Applying Optimizer", frmInfo::Owner::MainWindow)) {
+        return;
+    }
     const int rows = win::lv::RowCount(lvwSysOpt);
     std::vector<bool> ticked;
     ticked.reserve(static_cast<size_t>(rows > 0 ? rows : 0));
@@ -244,22 +253,30 @@ void frmMain::cmdApply_Click() {
 }
 
 void frmMain::cmdFixReg_Click() {
-    frmInfo::ShowModal(Hwnd(), "Fix Registry Editor", frmInfo::Owner::MainWindow);
+    if (!ShowProgress("Fix Registry Editor", frmInfo::Owner::MainWindow)) {
+        return;
+    }
     mdlRepair::FixRegistry();
 }
 
 void frmMain::cmdWash_Click() {
-    frmInfo::ShowModal(Hwnd(), "Clear Junk Files", frmInfo::Owner::None);
+    if (!ShowProgress("Clear Junk Files", frmInfo::Owner::None)) {
+        return;
+    }
     mdlWasher::WashJunkFiles();
 }
 
 void frmMain::cmdRecycle_Click() {
-    frmInfo::ShowModal(Hwnd(), "Wash Recycle Bin", frmInfo::Owner::MainWindow);
+    if (!ShowProgress("Wash Recycle Bin", frmInfo::Owner::MainWindow)) {
+        return;
+    }
     mdlWasher::EmptyRecycleBins(Hwnd());
 }
 
 void frmMain::cmdJump_Click(int index) {
-    frmInfo::ShowModal(Hwnd(), win::GetText(Find(Ids::cmdJump(index))), frmInfo::Owner::None);
+    if (!ShowProgress(win::GetText(Find(Ids::cmdJump(index))), frmInfo::Owner::None)) {
+        return;
+    }
     mdlTools::OpenJump(Hwnd(), index);
 }
 
@@ -293,8 +310,10 @@ void frmMain::cmdLaunch_Click() {
         return;
     }
     const int row = win::lv::SelectedRow(lvwTools);
-    frmInfo::ShowModal(Hwnd(), "Opening " + (row >= 0 ? win::lv::Text(lvwTools, row, 0) : ""),
-                       frmInfo::Owner::None);
+    if (!ShowProgress("Opening " + (row >= 0 ? win::lv::Text(lvwTools, row, 0) : ""),
+                      frmInfo::Owner::None)) {
+        return;
+    }
     mdlTools::LaunchCommand(Hwnd(), c);
 }
 
@@ -372,7 +391,9 @@ void frmMain::SaveClick(const IniPanel& panel) {
     if (win::MsgBox(Hwnd(), panel.question, "Confirmation", MB_YESNO | MB_ICONQUESTION) != IDYES) {
         return;
     }
-    frmInfo::ShowModal(Hwnd(), "Saving...", frmInfo::Owner::None);
+    if (!ShowProgress("Saving...", frmInfo::Owner::None)) {
+        return;
+    }
     const std::string text = win::GetText(Find(panel.txt));
     const std::string path = mdlForm::GetSpecialDirectory("windows") + panel.fileName;
     if (!mdlIni::ReplaceWholeFile(path, text)) {

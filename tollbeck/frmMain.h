@@ -2,6 +2,7 @@
 // SYSTEM.INI, Tools) and the File and Help menus.
 #pragma once
 
+#include "frmInfo.h"
 #include "mdlTools.h"
 #include "win/Handles.h"
 #include "win/Window.h"
@@ -42,6 +43,9 @@ private:
     void cmdSaveSys_Click();
     void mnuExit_Click();
     void mnuAbout_Click();
+
+    // Shows the progress window; false when the main window is gone once it has run.
+    bool ShowProgress(const std::string& caption, frmInfo::Owner owner);
 
     void FillToolsList();
     void BuildToolCommands();

@@ -320,6 +320,25 @@ TEST_F(TollbeckPanels, AReadOnlyFileShowsTheSaveErrorAndKeepsTheText) {
     EXPECT_EQ(ReadFileBytes(kWinIni), "[keep]\r\n");
 }
 
+TEST_F(TollbeckPanels, ClosingTheWindowWhileSavingLeavesTheFileAlone) {
+    WriteFileBytes(kWinIni, "[keep]\r\n");
+    SelectTab(1);
+    HWND edit = ui::Control(main, Ids::cmdEditWin);
+    HWND text = ui::Control(main, Ids::txtWin);
+    ASSERT_TRUE(ui::WaitFor([&] { return ui::Text(text) == "[keep]\r\n"; }, 5s));
+    ui::Click(edit);
+    ASSERT_TRUE(ui::WaitFor([&] { return ui::Text(edit) == "Cancel"; }, 5s));
+    ui::Click(ui::Control(main, Ids::cmdSaveWin));
+    HWND question = ui::WaitForDialog(program.Id(), "Confirmation", 10s);
+    ASSERT_NE(question, nullptr);
+    // Yes, then a close that arrives while "Saving..." runs: the box and its text are gone
+    // by the time the write would start.
+    ui::Click(GetDlgItem(question, IDYES));
+    PostMessageA(main, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(program.WaitForExit(10s));
+    EXPECT_EQ(ReadFileBytes(kWinIni), "[keep]\r\n");
+}
+
 TEST_F(TollbeckPanels, AMissingWinIniIsReportedEachTimeItsTabIsSelected) {
     WriteFileBytes(kWinIni, "[old]\r\n");
     SelectTab(1);

@@ -162,6 +162,17 @@ TEST_F(TollbeckWindow, ApplyShowsTheProgressWindowThenWritesEveryTweak) {
     EXPECT_TRUE(Ticked({})) << "Apply leaves the ticks as the user set them";
 }
 
+TEST_F(TollbeckWindow, ClosingTheWindowDuringApplyWritesNothing) {
+    Start();
+    // Both land in the program's queue in this order: the close arrives while the progress
+    // window runs (as when the session ends or taskkill asks the window to close).
+    ui::Click(ui::Control(main, Ids::cmdApply));
+    PostMessageA(main, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(program.WaitForExit(10s));
+    EXPECT_FALSE(testreg::Exists(HKEY_CURRENT_USER, "Control Panel\\Desktop", "MenuShowDelay"));
+    EXPECT_FALSE(testreg::Exists(HKEY_CURRENT_USER, kPoliciesExplorer, "NoDriveTypeAutoRun"));
+}
+
 TEST_F(TollbeckWindow, FixRegistryRepairsAndTheRebuiltListShowsAutoplayOff) {
     testreg::SetSz(HKEY_LOCAL_MACHINE, kWinlogon, "Shell", "explorer.exe virus.exe");
     testreg::SetDword(HKEY_CURRENT_USER, kPoliciesExplorer, "NoDriveTypeAutoRun", 99);
