@@ -226,12 +226,14 @@ bool WriteDocument(Reader& file, std::uint64_t offset, const Text& target, char*
     if (!out.Create(GetFolderPart(target))) {
         return false;
     }
-    for (std::uint64_t at = offset;;) {
-        const std::size_t got = file.ReadAt(at, buffer, kChunk);
-        if (got == 0) {
-            break;
-        }
-        if (!out.Write(buffer, got)) {
+    // Up to the size the file had when it was opened: a read that fails before it (a bad
+    // sector, a file cut short meanwhile) must not pass for the end of the document.
+    const std::uint64_t size = file.Size();
+    for (std::uint64_t at = offset; at < size;) {
+        const std::size_t want =
+            static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, size - at));
+        const std::size_t got = file.ReadAt(at, buffer, want);
+        if (got == 0 || !out.Write(buffer, got)) {
             return false;
         }
         at += got;

@@ -634,6 +634,20 @@ TEST_F(Faults, FileThatVanishesBeforeItsTestIsSkipped) {
     EXPECT_TRUE(Snapshot(root).empty());
 }
 
+TEST_F(Faults, ReadFailingPartwayWritesNoDocument) {
+    const std::string infected =
+        MakeBytes(400000, true, {{30000, kSig}, {40000, "Microsoft Word"}});
+    WriteFile(root / "a.exe", infected);
+    kestrin::files::Reader file;
+    ASSERT_TRUE(file.Open(root / "a.exe"));
+    // Opened at 400000 bytes; reads past 300000 now come back empty, as after a bad sector.
+    fs::resize_file(root / "a.exe", 300000);
+    Recorder recorder;
+    mdSpliter::CheckInfectedFile(Folder() + "a.exe", file, recorder);
+    EXPECT_TRUE(recorder.rows.empty());
+    EXPECT_EQ(Listing(root), std::vector<Text>{"a.exe"}) << "no document, nothing renamed";
+}
+
 TEST_F(Faults, SecondScanOfARepairedTreeChangesNothing) {
     WriteFile(root / "a.exe", MakeBytes(900000, true, {{20000, kSig}, {30000, "Microsoft Word"}}));
     WriteFile(root / "s" / "b.scr",
