@@ -39,15 +39,30 @@ build_dir() {
     fi
 }
 
-# build_preset NAME: configures (once) and builds one preset.
+# build_preset NAME [TARGET...]: configures (once) and builds one preset, or only the
+# targets named (so one program does not wait for the others to compile).
 build_preset() {
     local preset="$1" dir
+    shift
     dir="$(build_dir "$preset")"
     cd "$TOOLKIT_ROOT"
     if [ ! -f "$dir/CMakeCache.txt" ]; then
         cmake --preset "$preset" -B "$dir" >/dev/null
     fi
-    cmake --build "$dir" -j "$(nproc)"
+    if [ $# -gt 0 ]; then
+        cmake --build "$dir" -j "$(nproc)" --target "$@"
+    else
+        cmake --build "$dir" -j "$(nproc)"
+    fi
+}
+
+# The CMake target of a program name (kestrin -> Kestrin; abouthost is the test host).
+program_target() {
+    if [ "$1" = abouthost ]; then
+        echo AboutHost
+    else
+        echo "${1^}"
+    fi
 }
 
 # Program name (lower case) -> executable base name.

@@ -114,13 +114,14 @@ std::uint32_t CountRegistryEntries(HKEY key, std::int32_t kind) {
 }
 
 std::string EnumRegistryValue(HKEY key, std::uint32_t index) {
-    // Sized from what the key reports, so no name is too long to list.
+    // Sized from what the key reports, so no name is too long to list; doubled because the
+    // key counts characters and a double-byte code page needs two bytes for some of them.
     DWORD longestName = 0;
     if (RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                          &longestName, nullptr, nullptr, nullptr) != ERROR_SUCCESS) {
         return {};
     }
-    std::vector<char> name(std::max<DWORD>(longestName, 260) + 2, '\0');
+    std::vector<char> name(std::max<DWORD>(longestName, 260) * 2 + 2, '\0');
     DWORD size = static_cast<DWORD>(name.size());
     if (RegEnumValueA(key, index, name.data(), &size, nullptr, nullptr, nullptr, nullptr) !=
         ERROR_SUCCESS) {
