@@ -170,14 +170,21 @@ size_t clsConsole::ReadAvailable() {
             break;
         }
         total += BytesRead;
-        std::string chunk(ReadBuffer.data(), BytesRead);
-        OutputText_ += chunk;
-        if (GotData) {
-            GotData(chunk);
-        }
+        Deliver(BytesRead);
         win::DoEvents();
     }
     return total;
+}
+
+void clsConsole::Deliver(size_t count) {
+    std::string chunk(ReadBuffer.data(), count);
+    OutputText_ += chunk;
+    if (keepOutput_ != 0 && OutputText_.size() > keepOutput_) {
+        OutputText_.erase(0, OutputText_.size() - keepOutput_);
+    }
+    if (GotData) {
+        GotData(chunk);
+    }
 }
 
 int32_t clsConsole::WriteData(const std::string& strData) {

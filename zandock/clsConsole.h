@@ -48,6 +48,10 @@ public:
     // inside it.
     void Abandon();
 
+    // Keeps only the last `characters` of a run's output in OutputText (0: all of it), for
+    // an owner that shows no more than that and runs a shell for hours.
+    void KeepOutput(size_t characters) { keepOutput_ = characters; }
+
     // What the last run left behind.
     const std::string& OutputText() const { return OutputText_; }
     int32_t LastResult() const { return LastResult_; }
@@ -63,6 +67,7 @@ private:
     void ReadLoop();
     // Reads until the pipe is empty; each read is one chunk. Returns the bytes read.
     size_t ReadAvailable();
+    void Deliver(size_t count);
     void EndTree();
     void CloseRun();
 
@@ -81,4 +86,5 @@ private:
     win::ProcessInfo child_;
     JobObject job_;
     int quietPasses_ = 0; // passes in a row that found the pipe empty
+    size_t keepOutput_ = 0;
 };

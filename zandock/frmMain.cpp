@@ -85,6 +85,8 @@ void frmMain::Form_Load() {
     StdIO.Complete = [] {};
     StdIO.CancelSuccess = [] { win::DoEvents(); };
     StdIO.CancelFail = [] { win::DoEvents(); };
+    // The box never holds more than this, and a shell session can run for hours.
+    StdIO.KeepOutput(kTextLimit);
 
     mdlForm::SetAlwaysOnTop(Hwnd(), 1);
 }

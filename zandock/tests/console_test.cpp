@@ -183,6 +183,17 @@ TEST(ConsoleBridge, WhatAChildWritesJustBeforeItEndsIsNotLost) {
     }
 }
 
+TEST(ConsoleBridge, AnOwnerCanKeepOnlyTheTailOfTheOutput) {
+    clsConsole console;
+    Recorder log(console);
+    console.KeepOutput(10000);
+    const std::string output = console.ExecuteCommand(ChildPath() + " burst 300000");
+
+    ASSERT_EQ(log.received.size(), 300000u) << "every chunk still reaches the owner";
+    EXPECT_EQ(output, log.received.substr(300000 - 10000));
+    EXPECT_EQ(console.OutputText(), output);
+}
+
 TEST(ConsoleBridge, CancelEndsTheRunAndEverythingTheChildStarted) {
     clsConsole console;
     Recorder log(console);
