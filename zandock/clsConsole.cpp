@@ -64,13 +64,17 @@ std::string clsConsole::ExecuteCommand(const std::string& commandLine) {
     if (LastResult_ == 0) {
         return Fail(404, "CreatePipe failed.");
     }
-    LastResult_ = CreatePipe(StdinRead.Put(), StdinWrite.Put(), &inheritable, 0);
+    LastResult_ = CreatePipe(StdinRead.Put(), StdinWrite.Put(), &inheritable, kInputPipeSize);
     if (LastResult_ == 0) {
         return Fail(404, "CreatePipe failed.");
     }
-    // From here on a read with nothing waiting returns at once.
+    // From here on a read with nothing waiting returns at once, and so does a write to a
+    // full input pipe: a child that stops reading must not stop the window.
     DWORD mode = PIPE_NOWAIT;
     LastResult_ = SetNamedPipeHandleState(StdoutRead.Get(), &mode, nullptr, nullptr);
+    if (LastResult_ != 0) {
+        LastResult_ = SetNamedPipeHandleState(StdinWrite.Get(), &mode, nullptr, nullptr);
+    }
     if (LastResult_ == 0) {
         return Fail(405, "SetNamedPipeHandleState failed.");
     }
@@ -150,6 +154,7 @@ void clsConsole::ReadLoop() {
         // Tested before the read: once the child has ended, everything it wrote is in
         // the pipe, so this pass's read delivers the rest and nothing is lost.
         const bool ended = WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
+        FlushInput();
         const size_t got = ReadAvailable();
         if (ended) {
             return;
@@ -189,15 +194,35 @@ void clsConsole::Deliver(size_t count) {
 
 int32_t clsConsole::WriteData(const std::string& strData) {
     const std::string line = strData + "\r\n";
+    // The rest of an earlier line is still waiting for the child: this one cannot go in
+    // whole behind it.
+    if (!FlushInput()) {
+        return -1;
+    }
     DWORD written = 0;
     LastResult_ = WriteFile(StdinWrite.Get(), line.data(), static_cast<DWORD>(line.size()),
                             &written, nullptr);
-    if (LastResult_ == 0) {
+    if (LastResult_ == 0 || written == 0) {
         return -1;
     }
+    // A pipe with room for part of the line took that part; the rest follows as the child
+    // reads, so lines never mix.
+    pendingInput_.assign(line, written);
     // The answer usually follows at once: look for it without waiting.
     quietPasses_ = 0;
-    return static_cast<int32_t>(written) - 2;
+    return static_cast<int32_t>(line.size()) - 2;
+}
+
+bool clsConsole::FlushInput() {
+    if (pendingInput_.empty()) {
+        return true;
+    }
+    DWORD written = 0;
+    if (WriteFile(StdinWrite.Get(), pendingInput_.data(), static_cast<DWORD>(pendingInput_.size()),
+                  &written, nullptr) != FALSE) {
+        pendingInput_.erase(0, written);
+    }
+    return pendingInput_.empty();
 }
 
 void clsConsole::Cancel() {
@@ -234,6 +259,7 @@ void clsConsole::EndTree() {
 }
 
 void clsConsole::CloseRun() {
+    pendingInput_.clear();
     child_.process.Reset();
     child_.thread.Reset();
     child_.processId = 0;

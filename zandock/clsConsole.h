@@ -32,7 +32,8 @@ public:
     std::string ExecuteCommand(const std::string& commandLine);
 
     // Writes one line (CR LF added) to the running child's input. Bytes written less the
-    // line end, or -1 when the write failed (as it does outside a run).
+    // line end, or -1 when the write failed (as it does outside a run). It never waits: a
+    // child that has not read what it was given gets -1 once its input pipe is full.
     int32_t WriteData(const std::string& strData);
 
     // Asks the run in progress to end at its next pass.
@@ -60,6 +61,8 @@ public:
     DWORD ChildProcessId() const { return child_.processId; }
 
     static constexpr size_t kReadBufferSize = 4096;
+    // Room for typed-ahead lines while the child is busy.
+    static constexpr DWORD kInputPipeSize = 65536;
 
 private:
     std::string Fail(short number, const char* description);
@@ -68,6 +71,9 @@ private:
     // Reads until the pipe is empty; each read is one chunk. Returns the bytes read.
     size_t ReadAvailable();
     void Deliver(size_t count);
+    // Writes what is left of a line that went only partly into the input pipe; true when
+    // nothing is left.
+    bool FlushInput();
     void EndTree();
     void CloseRun();
 
@@ -86,5 +92,6 @@ private:
     win::ProcessInfo child_;
     JobObject job_;
     int quietPasses_ = 0; // passes in a row that found the pipe empty
+    std::string pendingInput_;
     size_t keepOutput_ = 0;
 };

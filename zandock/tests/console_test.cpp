@@ -183,6 +183,33 @@ TEST(ConsoleBridge, WhatAChildWritesJustBeforeItEndsIsNotLost) {
     }
 }
 
+TEST(ConsoleBridge, AChildThatNeverReadsItsInputDoesNotHoldUpTheWriter) {
+    clsConsole console;
+    Recorder log(console);
+    std::vector<int32_t> results;
+    log.onData = [&](const std::string&) {
+        if (!results.empty() || log.received.find("pid=") == std::string::npos) {
+            return;
+        }
+        // The sleeping child reads nothing: its input pipe fills, and then every write
+        // fails at once instead of waiting for room.
+        const std::string line(998, 'x');
+        while (results.size() < 200 && (results.empty() || results.back() != -1)) {
+            results.push_back(console.WriteData(line));
+        }
+        results.push_back(console.WriteData(line));
+        console.Cancel();
+    };
+    console.ExecuteCommand(ChildPath() + " sleep");
+
+    ASSERT_GE(results.size(), 3u);
+    EXPECT_EQ(results.front(), 998) << "a line goes in whole while there is room";
+    EXPECT_GE(std::count(results.begin(), results.end(), 998), 16) << "room for typed-ahead lines";
+    EXPECT_EQ(results[results.size() - 2], -1) << "the pipe filled up";
+    EXPECT_EQ(results.back(), -1) << "and stays full";
+    EXPECT_EQ(log.events, std::vector<std::string>{"CancelFail (ready)"});
+}
+
 TEST(ConsoleBridge, AnOwnerCanKeepOnlyTheTailOfTheOutput) {
     clsConsole console;
     Recorder log(console);
