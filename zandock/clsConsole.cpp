@@ -4,6 +4,7 @@
 #include "win/Ui.h"
 
 #include <algorithm>
+#include <map>
 
 namespace {
 
@@ -24,10 +25,22 @@ DWORD QuietWait(int quietPasses) {
     return std::min<DWORD>(DWORD{1} << doubling, kCeilingMs);
 }
 
+// How often the timer reads while the run's loop is held up, and how much it reads at
+// one tick (it lets no events through, so it must not keep the loop above it waiting).
+constexpr UINT kReadTimerMs = 10;
+constexpr int kChunksPerTick = 16;
+
+// Runs by their read timer: a thread timer's callback gets only its id.
+std::map<UINT_PTR, clsConsole*>& RunsByTimer() {
+    static std::map<UINT_PTR, clsConsole*> runs;
+    return runs;
+}
+
 } // namespace
 
 clsConsole::~clsConsole() {
     Abandon();
+    CloseRun();
 }
 
 void clsConsole::RaiseError(short number, const char* description) {
@@ -107,6 +120,10 @@ std::string clsConsole::ExecuteCommand(const std::string& commandLine) {
         ResumeThread(child_.thread.Get());
     }
 
+    readTimer_ = SetTimer(nullptr, 0, kReadTimerMs, OnReadTimer);
+    if (readTimer_ != 0) {
+        RunsByTimer()[readTimer_] = this;
+    }
     ReadLoop();
 
     const bool cancelled = CancelRequested;
@@ -192,6 +209,31 @@ void clsConsole::Deliver(size_t count) {
     }
 }
 
+void CALLBACK clsConsole::OnReadTimer(HWND, UINT, UINT_PTR id, DWORD) {
+    const auto run = RunsByTimer().find(id);
+    if (run != RunsByTimer().end()) {
+        run->second->ReadWhileHeldUp();
+    }
+}
+
+void clsConsole::ReadWhileHeldUp() {
+    if (ready_ || CancelRequested || readingOnTimer_ || !StdoutRead) {
+        return;
+    }
+    readingOnTimer_ = true;
+    FlushInput();
+    for (int chunk = 0; chunk < kChunksPerTick && !CancelRequested; ++chunk) {
+        BytesRead = 0;
+        LastResult_ = ReadFile(StdoutRead.Get(), ReadBuffer.data(),
+                               static_cast<DWORD>(ReadBuffer.size()), &BytesRead, nullptr);
+        if (LastResult_ == 0 || BytesRead == 0) {
+            break;
+        }
+        Deliver(BytesRead);
+    }
+    readingOnTimer_ = false;
+}
+
 int32_t clsConsole::WriteData(const std::string& strData) {
     const std::string line = strData + "\r\n";
     // The rest of an earlier line is still waiting for the child: this one cannot go in
@@ -259,6 +301,11 @@ void clsConsole::EndTree() {
 }
 
 void clsConsole::CloseRun() {
+    if (readTimer_ != 0) {
+        KillTimer(nullptr, readTimer_);
+        RunsByTimer().erase(readTimer_);
+        readTimer_ = 0;
+    }
     pendingInput_.clear();
     child_.process.Reset();
     child_.thread.Reset();

@@ -74,6 +74,10 @@ private:
     // Writes what is left of a line that went only partly into the input pipe; true when
     // nothing is left.
     bool FlushInput();
+    // Keeps reading while the run's loop is held up under a loop of the owner's (a modal
+    // window or a menu above it), from a timer that every message loop dispatches.
+    static void CALLBACK OnReadTimer(HWND, UINT, UINT_PTR id, DWORD);
+    void ReadWhileHeldUp();
     void EndTree();
     void CloseRun();
 
@@ -94,4 +98,6 @@ private:
     int quietPasses_ = 0; // passes in a row that found the pipe empty
     std::string pendingInput_;
     size_t keepOutput_ = 0;
+    UINT_PTR readTimer_ = 0;
+    bool readingOnTimer_ = false;
 };

@@ -2,6 +2,7 @@
 // handles directly (no runtime buffering in between).
 //   child sleep          prints "pid=N", then sleeps a minute
 //   child burst N        writes N bytes of numbered lines and ends at once
+//   child tick           writes a numbered line every 50 ms for a minute
 //   child echo           writes back every line it reads until "quit"
 //   child window         shows a top-level window that closes on request
 #include <windows.h>
@@ -82,6 +83,13 @@ int main(int argc, char** argv) {
     }
     if (mode == "burst" && argc > 2) {
         return Burst(static_cast<size_t>(std::strtoul(argv[2], nullptr, 10)));
+    }
+    if (mode == "tick") {
+        for (int tick = 0; tick < 1200; ++tick) {
+            Write("tick " + std::to_string(tick) + "\r\n");
+            Sleep(50);
+        }
+        return 0;
     }
     if (mode == "echo") {
         return Echo();

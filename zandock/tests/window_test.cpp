@@ -259,6 +259,20 @@ TEST_F(ConsoleWindow, AboutShowsItsFixedVersionOverTheWindow) {
     EXPECT_TRUE(ui::WaitFor([&] { return !IsWindow(about); }));
 }
 
+TEST_F(ConsoleWindow, OutputKeepsComingWhileAboutIsOpenDuringARun) {
+    TypeLine(ChildPath() + " tick");
+    ASSERT_TRUE(WaitForText([](const std::string& t) { return Contains(t, "tick 1\r\n"); }));
+    ui::Command(main, ids::about);
+    HWND about = program.WaitForWindow("About");
+    ASSERT_NE(about, nullptr);
+    const size_t shown = ui::Text(box).size();
+    EXPECT_TRUE(WaitForText([&](const std::string& t) { return t.size() > shown + 40; }, 5s))
+        << ui::Text(box);
+    EXPECT_TRUE(IsWindow(about));
+    ui::Click(ui::Control(about, frmAbout::cmdOK));
+    EXPECT_TRUE(ui::WaitFor([&] { return !IsWindow(about); }));
+}
+
 TEST_F(ConsoleWindow, ASecondCopyEndsWithoutAWindow) {
     ui::Program second;
     ASSERT_TRUE(second.Start(TOOLKIT_PROGRAM_ZANDOCK));
