@@ -123,8 +123,16 @@ template <typename CharT> int Run(const std::vector<std::basic_string<CharT>>& a
 
 #ifdef _WIN32
 int wmain(int argc, wchar_t** argv) {
-    SetConsoleOutputCP(CP_UTF8); // rows are printed as UTF-8
-    return Run(std::vector<std::wstring>(argv + 1, argv + argc));
+    // Rows are printed as UTF-8; the console's code page outlives this program, so the
+    // user's own is given back.
+    const UINT previous = GetConsoleOutputCP();
+    SetConsoleOutputCP(CP_UTF8);
+    const int status = Run(std::vector<std::wstring>(argv + 1, argv + argc));
+    std::fflush(stdout);
+    if (previous != 0) {
+        SetConsoleOutputCP(previous);
+    }
+    return status;
 }
 #else
 int main(int argc, char** argv) {
