@@ -25,6 +25,10 @@ LRESULT CALLBACK PanelProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_HSCROLL:
     case WM_VSCROLL:
         return SendMessageA(GetParent(hwnd), msg, wp, lp);
+    case WM_CLOSE:
+        // A multi-line box sends its parent WM_CLOSE on Escape; a panel must not vanish
+        // with its controls and their text.
+        return 0;
     default:
         return DefWindowProcA(hwnd, msg, wp, lp);
     }
