@@ -39,8 +39,15 @@ constexpr char kUsage[] =
 
 std::string Printable(const kestrin::Text& text) {
 #ifdef _WIN32
-    const auto utf8 = fs::path(text).u8string();
-    return std::string(utf8.begin(), utf8.end());
+    // Not through the library's conversion: it throws on a name that is not valid UTF-16
+    // (a lone surrogate is a legal file name); this one puts U+FFFD in its place.
+    const int length = static_cast<int>(text.size());
+    std::string utf8(static_cast<std::size_t>(WideCharToMultiByte(CP_UTF8, 0, text.data(), length,
+                                                                  nullptr, 0, nullptr, nullptr)),
+                     '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), length, utf8.data(), static_cast<int>(utf8.size()),
+                        nullptr, nullptr);
+    return utf8;
 #else
     return text; // names are bytes here; print them as the file system has them
 #endif

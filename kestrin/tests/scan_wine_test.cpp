@@ -164,6 +164,12 @@ TEST(KestrinScanOnWindows, RepairsAGeneratedTree) {
     const ScanRun missing = Scan(L"\"" + (root / L"nowhere").wstring() + L"\"");
     EXPECT_EQ(missing.exitCode, 2u);
     EXPECT_NE(missing.out.find("no such file or folder"), std::string::npos) << missing.out;
+    // A name that is not valid UTF-16 (a lone surrogate) is still printed, not a crash.
+    const std::wstring lone = std::wstring(L"lone") + wchar_t(0xD800);
+    const ScanRun odd = Scan(L"\"" + (root / lone).wstring() + L"\"");
+    EXPECT_EQ(odd.exitCode, 2u) << odd.out;
+    EXPECT_NE(odd.out.find("lone\xEF\xBF\xBD: no such file or folder"), std::string::npos)
+        << odd.out;
     fs::remove_all(root);
 }
 
