@@ -7,6 +7,7 @@
 #include <windows.h>
 #endif
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -81,7 +82,11 @@ template <typename CharT> int Run(const std::vector<std::basic_string<CharT>>& a
     bool optionsDone = false;
     std::vector<fs::path> paths;
     for (const auto& arg : args) {
-        const std::string ascii(arg.begin(), arg.end());
+        // Options are plain ASCII; anything else is a PATH. (Cutting wide characters down to
+        // a byte would turn a name such as U+4E2D... into "-...", an unknown option.)
+        const bool plain =
+            std::all_of(arg.begin(), arg.end(), [](auto c) { return c >= 0 && c < 0x80; });
+        const std::string ascii = plain ? std::string(arg.begin(), arg.end()) : std::string();
         if (!optionsDone && (ascii == "-h" || ascii == "--help")) {
             std::fputs(kUsage, stdout);
             return kExitDone;

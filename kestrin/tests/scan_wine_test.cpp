@@ -173,4 +173,22 @@ TEST(KestrinScanOnWindows, RepairsAGeneratedTree) {
     fs::remove_all(root);
 }
 
+TEST(KestrinScanOnWindows, RelativePathStartingWithAWideCharacterIsAPath) {
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    const fs::path root = fs::path(temp) / L"kestrin-relative";
+    fs::remove_all(root);
+    // U+4E2D ends in the byte of "-": it must not be read as an option.
+    const std::wstring folder = L"\u4e2d\u6587";
+    Write(root / folder / L"a.exe",
+          Bytes(100000, true, {{30000, kSig}, {40000, "Microsoft Word"}}));
+    ASSERT_TRUE(SetCurrentDirectoryW(root.c_str()));
+    const ScanRun run = Scan(folder);
+    SetCurrentDirectoryW(temp);
+    EXPECT_EQ(run.exitCode, 0u) << run.out;
+    EXPECT_NE(run.out.find("1 file(s) repaired."), std::string::npos) << run.out;
+    EXPECT_TRUE(fs::exists(root / folder / L"a.exe.doc"));
+    fs::remove_all(root);
+}
+
 } // namespace
