@@ -1,6 +1,7 @@
 #include "ModalForm.h"
 
 #include "Forms.h"
+#include "Ids.h"
 #include "win/Ui.h"
 
 #include <array>
@@ -53,4 +54,18 @@ LRESULT ModalForm::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     default:
         return Default(msg, wp, lp);
     }
+}
+
+bool ModalForm::InputsComplete(const char* missingCommandMessage) {
+    if (win::GetText(Control(ids::txtDisplayName)).empty()) {
+        win::MsgBox(Hwnd(), "Please type the display name for Startup Item name.", "Warning",
+                    MB_OK | MB_ICONWARNING);
+        SetFocus(Control(ids::txtDisplayName));
+        return false;
+    }
+    if (win::GetText(Control(ids::txtPath)).empty()) {
+        win::MsgBox(Hwnd(), missingCommandMessage, "Warning", MB_OK | MB_ICONWARNING);
+        return false;
+    }
+    return true;
 }

@@ -22,6 +22,10 @@ protected:
     HWND Control(int id) const { return win::FindControl(Hwnd(), id); }
     void Unload() { DestroyWindow(Hwnd()); }
 
+    // Both dialogs refuse an empty name or command with a warning; only the command's
+    // message differs. True when both are filled in.
+    bool InputsComplete(const char* missingCommandMessage);
+
     // Runs once, when the dialog first shows.
     virtual void Form_Activate() = 0;
     virtual void cmdOK_Click() = 0;

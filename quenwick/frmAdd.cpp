@@ -47,15 +47,7 @@ void frmAdd::cmdPath_Click() {
 }
 
 void frmAdd::cmdOK_Click() {
-    if (win::GetText(Control(ids::txtDisplayName)).empty()) {
-        win::MsgBox(Hwnd(), "Please type the display name for Startup Item name.", "Warning",
-                    MB_OK | MB_ICONWARNING);
-        SetFocus(Control(ids::txtDisplayName));
-        return;
-    }
-    if (win::GetText(Control(ids::txtPath)).empty()) {
-        win::MsgBox(Hwnd(), "Please enter file name for execution command.", "Warning",
-                    MB_OK | MB_ICONWARNING);
+    if (!InputsComplete("Please enter file name for execution command.")) {
         return;
     }
     SaveNewEntry();

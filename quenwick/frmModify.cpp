@@ -37,15 +37,7 @@ void frmModify::Form_Activate() {
 }
 
 void frmModify::cmdOK_Click() {
-    if (win::GetText(Control(ids::txtDisplayName)).empty()) {
-        win::MsgBox(Hwnd(), "Please type the display name for Startup Item name.", "Warning",
-                    MB_OK | MB_ICONWARNING);
-        SetFocus(Control(ids::txtDisplayName));
-        return;
-    }
-    if (win::GetText(Control(ids::txtPath)).empty()) {
-        win::MsgBox(Hwnd(), "Please type value data for execution command.", "Warning",
-                    MB_OK | MB_ICONWARNING);
+    if (!InputsComplete("Please type value data for execution command.")) {
         return;
     }
     SaveModifiedEntry();

@@ -2,6 +2,8 @@
 // outside the code page included, and never replaces what exists.
 #include <windows.h>
 
+#include "TestFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,30 +14,12 @@
 
 namespace fs = std::filesystem;
 
+using testfiles::Bytes;
+using testfiles::kSig;
+using testfiles::Read;
+using testfiles::Write;
+
 namespace {
-
-const std::string kSig("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 24);
-
-std::string Bytes(std::size_t size, bool mz, const std::map<std::size_t, std::string>& inserts) {
-    std::string bytes(size, 'q');
-    if (mz) {
-        bytes.replace(0, 2, "MZ");
-    }
-    for (const auto& [offset, text] : inserts) {
-        bytes.replace(offset, text.size(), text);
-    }
-    return bytes;
-}
-
-void Write(const fs::path& path, const std::string& bytes) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
-}
-
-std::string Read(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 std::string Utf8(const fs::path& path) {
     const auto u8 = path.u8string();

@@ -1,6 +1,7 @@
 // Kestrin's window under Wine, driven from outside as a user would; its text rules called
 // directly beside it.
 #include "Ids.h"
+#include "TestFiles.h"
 #include "UiDriver.h"
 #include "mdlRules.h"
 
@@ -25,35 +26,18 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 namespace ids = kestrin::ids;
 
+using testfiles::Bytes;
+using testfiles::kSig;
+using testfiles::Read;
+using testfiles::Write;
+
 namespace {
 
-const std::string kSig("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 24);
 constexpr char kTitle[] = ".:: Kestrin Ver 1.5.19 ::.";
-
-std::string Bytes(std::size_t size, bool mz, const std::map<std::size_t, std::string>& inserts) {
-    std::string bytes(size, 'q');
-    if (mz) {
-        bytes.replace(0, 2, "MZ");
-    }
-    for (const auto& [offset, text] : inserts) {
-        bytes.replace(offset, text.size(), text);
-    }
-    return bytes;
-}
 
 const std::string kWord = Bytes(100000, true, {{30000, kSig}, {40000, "Microsoft Word"}});
 const std::string kExcel = Bytes(60000, true, {{20000, kSig}, {21000, "Microsoft Excel"}});
 const std::string kBare = Bytes(20000, false, {{0, kSig}, {9999, kSig}, {500, "Microsoft Word"}});
-
-void Write(const fs::path& path, const std::string& bytes) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
-}
-
-std::string Read(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 fs::path Scratch(const wchar_t* name) {
     wchar_t temp[MAX_PATH];
