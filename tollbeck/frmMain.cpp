@@ -83,17 +83,6 @@ std::vector<win::ControlSpec> Layout() {
     return layout;
 }
 
-// A multi-line text box under the dialog keys posts WM_CLOSE to its parent on Escape, and a
-// panel's default handling would destroy itself and the unsaved text with it. The panels
-// live as long as the window, so they ignore it.
-LRESULT CALLBACK KeepPanelOpen(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR /*id*/,
-                               DWORD_PTR /*data*/) {
-    if (msg == WM_CLOSE) {
-        return 0;
-    }
-    return DefSubclassProc(hwnd, msg, wp, lp);
-}
-
 HMENU BuildMenu() {
     HMENU bar = CreateMenu();
     HMENU file = CreatePopupMenu();
@@ -158,10 +147,6 @@ void frmMain::Form_Load() {
     // the frames' area out when it paints its background.
     SetWindowLongPtrA(picOptimizer, GWL_STYLE,
                       GetWindowLongPtrA(picOptimizer, GWL_STYLE) & ~WS_CLIPCHILDREN);
-
-    for (HWND panel : {picOptimizer, picWin, picSys, picTools}) {
-        SetWindowSubclass(panel, KeepPanelOpen, 0, 0);
-    }
 
     win::lv::SetExtendedStyle(lvwSysOpt, LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT);
     win::lv::AddColumn(lvwSysOpt, "Optimizer", 100);
