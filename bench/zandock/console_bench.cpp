@@ -4,6 +4,7 @@
 // once) is read once through clsConsole and once by a plain blocking pipe reader,
 // alternately, in the same run; the best round of each is reported with their ratio. Then lines are
 // written to an echoing child (and to cmd) and the time until each answer arrives is reported.
+#include "NestedActions.h"
 #include "clsConsole.h"
 
 #include <windows.h>
@@ -92,48 +93,6 @@ size_t ReadBridge(const std::string& commandLine) {
     return total;
 }
 
-// Actions that run as window events inside a run, as key presses do.
-class Nested {
-public:
-    Nested() {
-        WNDCLASSA wc{};
-        wc.lpfnWndProc = [](HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) -> LRESULT {
-            auto* self = reinterpret_cast<Nested*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
-            if (msg == WM_TIMER) {
-                KillTimer(hwnd, wp);
-            }
-            if ((msg == WM_APP || msg == WM_TIMER) && self != nullptr && !self->actions_.empty()) {
-                auto action = std::move(self->actions_.front());
-                self->actions_.pop_front();
-                action();
-                return 0;
-            }
-            return DefWindowProcA(hwnd, msg, wp, lp);
-        };
-        wc.hInstance = GetModuleHandleA(nullptr);
-        wc.lpszClassName = "ZandockBenchNested";
-        RegisterClassA(&wc);
-        window_ = CreateWindowA(wc.lpszClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                wc.hInstance, nullptr);
-        SetWindowLongPtrA(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    }
-    ~Nested() { DestroyWindow(window_); }
-    void Post(std::function<void()> action) {
-        actions_.push_back(std::move(action));
-        PostMessageA(window_, WM_APP, 0, 0);
-    }
-    // The same after `ms` milliseconds in which the run has nothing to do, as between
-    // two lines a user types.
-    void PostAfter(UINT ms, std::function<void()> action) {
-        actions_.push_back(std::move(action));
-        SetTimer(window_, 1, ms, nullptr);
-    }
-
-private:
-    HWND window_ = nullptr;
-    std::deque<std::function<void()>> actions_;
-};
-
 // Writes `count` lines, each a pause after the answer to the one before has arrived, so
 // the run has gone quiet as between typed lines; `endLine` ends the child. Returns the milliseconds
 // from each write to its answer.
@@ -142,7 +101,7 @@ constexpr UINT kPauseMs = 40;
 std::vector<double> EchoTimes(const std::string& commandLine, int count,
                               const std::string& endLine) {
     clsConsole console;
-    Nested nested;
+    NestedActions nested;
     std::vector<double> times;
     std::string seen;
     std::string expected;

@@ -74,6 +74,12 @@ protected:
         ASSERT_TRUE(ui::WaitFor([&] { return TabCtrl_GetCurSel(tabs) == index; }, 5s));
     }
 
+    // Edit unlocks the panel: its caption turns to "Cancel".
+    bool Unlock(HWND edit) {
+        ui::Click(edit);
+        return ui::WaitFor([&] { return ui::Text(edit) == "Cancel"; }, 5s);
+    }
+
     // Clicks and waits for the progress window with `caption` to come and go.
     void ClickThroughProgress(int button, const std::string& caption, HWND expectedOwner) {
         ui::Click(ui::Control(main, button));
@@ -185,8 +191,7 @@ TEST_F(TollbeckPanels, EditingWinIni) {
     EXPECT_EQ(ui::Text(status), "Status: Locked");
 
     // Edit: unlocked, the tabs are disabled.
-    ui::Click(edit);
-    ASSERT_TRUE(ui::WaitFor([&] { return ui::Text(edit) == "Cancel"; }, 5s));
+    ASSERT_TRUE(Unlock(edit));
     EXPECT_FALSE(IsWindowEnabled(tabs));
     EXPECT_TRUE(IsWindowEnabled(save));
     EXPECT_FALSE(GetWindowLongA(text, GWL_STYLE) & ES_READONLY);
@@ -203,8 +208,7 @@ TEST_F(TollbeckPanels, EditingWinIni) {
 
     // Save, answered No: nothing written, still unlocked with the text.
     WriteFileBytes(kWinIni, original);
-    ui::Click(edit);
-    ASSERT_TRUE(ui::WaitFor([&] { return ui::Text(edit) == "Cancel"; }, 5s));
+    ASSERT_TRUE(Unlock(edit));
     ui::SetText(text, "[changed]\r\n");
     ui::Click(save);
     HWND question = ui::WaitForDialog(program.Id(), "Confirmation", 10s);
@@ -238,8 +242,7 @@ TEST_F(TollbeckPanels, EscapeInTheUnlockedEditorLosesNothing) {
     HWND text = ui::Control(main, Ids::txtWin);
     HWND edit = ui::Control(main, Ids::cmdEditWin);
     ASSERT_TRUE(ui::WaitFor([&] { return ui::Text(text) == "[windows]\r\n"; }, 5s));
-    ui::Click(edit);
-    ASSERT_TRUE(ui::WaitFor([&] { return ui::Text(edit) == "Cancel"; }, 5s));
+    ASSERT_TRUE(Unlock(edit));
     const std::string typed = "[windows]\r\nrun=typed\r\n";
     ui::SetText(text, typed);
     ui::PressKey(text, VK_ESCAPE);
@@ -280,8 +283,7 @@ TEST_F(TollbeckPanels, SavingUnchangedTextKeepsTheFileByteForByte) {
     HWND text = ui::Control(main, Ids::txtSys);
     ASSERT_TRUE(ui::WaitFor([&] { return ui::Text(text) == original; }, 5s));
     for (int round = 0; round < 2; ++round) {
-        ui::Click(edit);
-        ASSERT_TRUE(ui::WaitFor([&] { return ui::Text(edit) == "Cancel"; }, 5s));
+        ASSERT_TRUE(Unlock(edit));
         ui::Click(ui::Control(main, Ids::cmdSaveSys));
         HWND question = ui::WaitForDialog(program.Id(), "Confirmation", 10s);
         ASSERT_NE(question, nullptr);
@@ -299,8 +301,7 @@ TEST_F(TollbeckPanels, AReadOnlyFileShowsTheSaveErrorAndKeepsTheText) {
     HWND edit = ui::Control(main, Ids::cmdEditWin);
     HWND text = ui::Control(main, Ids::txtWin);
     ASSERT_TRUE(ui::WaitFor([&] { return ui::Text(text) == "[keep]\r\n"; }, 5s));
-    ui::Click(edit);
-    ASSERT_TRUE(ui::WaitFor([&] { return ui::Text(edit) == "Cancel"; }, 5s));
+    ASSERT_TRUE(Unlock(edit));
     ui::SetText(text, "[mine]\r\n");
     ui::Click(ui::Control(main, Ids::cmdSaveWin));
     HWND question = ui::WaitForDialog(program.Id(), "Confirmation", 10s);
@@ -326,8 +327,7 @@ TEST_F(TollbeckPanels, ClosingTheWindowWhileSavingLeavesTheFileAlone) {
     HWND edit = ui::Control(main, Ids::cmdEditWin);
     HWND text = ui::Control(main, Ids::txtWin);
     ASSERT_TRUE(ui::WaitFor([&] { return ui::Text(text) == "[keep]\r\n"; }, 5s));
-    ui::Click(edit);
-    ASSERT_TRUE(ui::WaitFor([&] { return ui::Text(edit) == "Cancel"; }, 5s));
+    ASSERT_TRUE(Unlock(edit));
     ui::Click(ui::Control(main, Ids::cmdSaveWin));
     HWND question = ui::WaitForDialog(program.Id(), "Confirmation", 10s);
     ASSERT_NE(question, nullptr);

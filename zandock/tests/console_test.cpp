@@ -1,6 +1,7 @@
 // The console bridge against real child processes and pipes under Wine.
 #include "clsConsole.h"
 #include "clsKillProcess.h"
+#include "NestedActions.h"
 
 #include <gtest/gtest.h>
 
@@ -17,43 +18,6 @@ std::string ChildPath() {
     std::replace(path.begin(), path.end(), '/', '\\');
     return path;
 }
-
-// Runs actions as window events, the way key presses reach the bridge: posted before a
-// run, they run nested inside it when its loop lets events through.
-class Nested {
-public:
-    Nested() {
-        WNDCLASSA wc{};
-        wc.lpfnWndProc = Proc;
-        wc.hInstance = GetModuleHandleA(nullptr);
-        wc.lpszClassName = "ZandockNestedActions";
-        RegisterClassA(&wc);
-        window_ = CreateWindowA(wc.lpszClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                wc.hInstance, nullptr);
-        SetWindowLongPtrA(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    }
-    ~Nested() { DestroyWindow(window_); }
-
-    void Post(std::function<void()> action) {
-        actions_.push_back(std::move(action));
-        PostMessageA(window_, WM_APP, 0, 0);
-    }
-
-private:
-    static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-        auto* self = reinterpret_cast<Nested*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
-        if (msg == WM_APP && self != nullptr && !self->actions_.empty()) {
-            auto action = std::move(self->actions_.front());
-            self->actions_.pop_front();
-            action();
-            return 0;
-        }
-        return DefWindowProcA(hwnd, msg, wp, lp);
-    }
-
-    HWND window_ = nullptr;
-    std::deque<std::function<void()>> actions_;
-};
 
 // Every event of one object, in order, with the object's Ready when it was raised.
 struct Recorder {
@@ -113,7 +77,7 @@ TEST(ConsoleBridge, RefusalsAndFailuresWhileIdleComeAsErrorEvents) {
 TEST(ConsoleBridge, DuringARunItRefusesNewWorkTakesInputAndCompletesReady) {
     clsConsole console;
     Recorder log(console);
-    Nested nested;
+    NestedActions nested;
     console.CommandLine(ChildPath() + " echo");
 
     std::string nestedResult = "untouched";
@@ -149,7 +113,7 @@ TEST(ConsoleBridge, DuringARunItRefusesNewWorkTakesInputAndCompletesReady) {
 TEST(ConsoleBridge, AShellTakesLinesAndItsOutputArrives) {
     clsConsole console;
     Recorder log(console);
-    Nested nested;
+    NestedActions nested;
     bool exitSent = false;
     nested.Post([&] { EXPECT_EQ(console.WriteData("echo hello"), 10); });
     // Wine's cmd drops what follows the first line of a read from a pipe, so the next
