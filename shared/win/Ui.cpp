@@ -10,14 +10,13 @@ namespace {
 
 // The wide forms throughout: typed characters outside the ANSI code page reach Unicode
 // windows whole, and Windows converts for the ANSI ones.
-bool Dispatch(MSG& msg) {
+void Dispatch(MSG& msg) {
     HWND root = msg.hwnd != nullptr ? GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
     if (root != nullptr && IsDialogMessageW(root, &msg)) {
-        return true;
+        return;
     }
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
-    return true;
 }
 
 } // namespace
