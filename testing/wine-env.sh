@@ -78,6 +78,13 @@ start_private_display() {
 stop_private_display() {
     if [ -n "${TOOLKIT_XVFB_PID:-}" ]; then
         kill "$TOOLKIT_XVFB_PID" 2>/dev/null || true
+        # Xvfb ends at once on TERM; never wait on it for long.
+        local tries=0
+        while kill -0 "$TOOLKIT_XVFB_PID" 2>/dev/null && [ $tries -lt 50 ]; do
+            sleep 0.1
+            tries=$((tries + 1))
+        done
+        kill -9 "$TOOLKIT_XVFB_PID" 2>/dev/null || true
         wait "$TOOLKIT_XVFB_PID" 2>/dev/null || true
         TOOLKIT_XVFB_PID=""
     fi
