@@ -2,12 +2,14 @@
 #include "win/Handles.h"
 #include "win/Layout.h"
 #include "win/ListView.h"
+#include "win/Process.h"
 #include "win/Ui.h"
 
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
 #include <array>
+#include <string>
 
 namespace {
 
@@ -216,6 +218,98 @@ TEST(DoEvents, RunsWaitingMessagesAndKeepsQuit) {
     EXPECT_TRUE(PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "quit stays queued";
     EXPECT_EQ(msg.wParam, 3u);
     DestroyWindow(w);
+}
+
+// ---- starting programs --------------------------------------------------------------------
+
+std::wstring ImageOf(HANDLE process) {
+    wchar_t path[MAX_PATH * 2] = {};
+    DWORD size = std::size(path);
+    return QueryFullProcessImageNameW(process, 0, path, &size) ? std::wstring(path, size)
+                                                               : std::wstring();
+}
+
+DWORD ExitCodeAfterEnd(const win::ProcessInfo& started) {
+    DWORD code = STILL_ACTIVE;
+    if (WaitForSingleObject(started.process.Get(), 20000) == WAIT_OBJECT_0) {
+        GetExitCodeProcess(started.process.Get(), &code);
+    }
+    return code;
+}
+
+TEST(Process, WindowsProgramsAreNamedByTheirFolders) {
+    wchar_t windows[MAX_PATH] = {}, system[MAX_PATH] = {};
+    GetWindowsDirectoryW(windows, MAX_PATH);
+    GetSystemDirectoryW(system, MAX_PATH);
+    EXPECT_EQ(win::InWindowsFolder(L"explorer.exe"), std::wstring(windows) + L"\\explorer.exe");
+    EXPECT_EQ(win::InSystemFolder(L"msconfig.exe"), std::wstring(system) + L"\\msconfig.exe");
+    EXPECT_EQ(win::InSystemFolder(L"restore\\rstrui.exe"),
+              std::wstring(system) + L"\\restore\\rstrui.exe");
+    char windowsA[MAX_PATH] = {}, systemA[MAX_PATH] = {};
+    GetWindowsDirectoryA(windowsA, MAX_PATH);
+    GetSystemDirectoryA(systemA, MAX_PATH);
+    EXPECT_EQ(win::InWindowsFolder("regedit.exe"), std::string(windowsA) + "\\regedit.exe");
+    EXPECT_EQ(win::InSystemFolder("services.msc"), std::string(systemA) + "\\services.msc");
+}
+
+TEST(Process, StartsTheNamedImageWithItsArgumentsAndOwnsItsHandles) {
+    const std::wstring cmd = win::InSystemFolder(L"cmd.exe");
+    win::ProcessInfo started = win::StartProgram(cmd, L"/c exit 7", {SW_HIDE});
+    ASSERT_TRUE(started.process.Valid());
+    EXPECT_TRUE(started.thread.Valid());
+    EXPECT_NE(started.processId, 0u);
+    EXPECT_EQ(GetProcessId(started.process.Get()), started.processId);
+    EXPECT_EQ(_wcsicmp(ImageOf(started.process.Get()).c_str(), cmd.c_str()), 0);
+    EXPECT_EQ(ExitCodeAfterEnd(started), 7u);
+
+    // A whole line, its program quoted, as the tools list and typed commands give it.
+    started = win::StartCommandLine(L"\"" + cmd + L"\" /c exit 5", {SW_HIDE});
+    ASSERT_TRUE(started.process.Valid());
+    EXPECT_EQ(ExitCodeAfterEnd(started), 5u);
+}
+
+TEST(Process, GivesTheChildStandardHandles) {
+    SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
+    win::UniqueHandle read, write;
+    ASSERT_TRUE(CreatePipe(read.Put(), write.Put(), &inheritable, 0));
+    SetHandleInformation(read.Get(), HANDLE_FLAG_INHERIT, 0);
+    win::StartOptions options;
+    options.show = SW_HIDE;
+    options.flags = CREATE_NO_WINDOW;
+    options.inheritHandles = true;
+    options.output = write.Get();
+    options.error = write.Get();
+    const win::ProcessInfo started =
+        win::StartProgram(win::InSystemFolder(L"cmd.exe"), L"/c echo piped", options);
+    ASSERT_TRUE(started.process.Valid());
+    write.Reset(); // the pipe ends when the child's copy closes
+    std::string output;
+    char buffer[256];
+    DWORD got = 0;
+    while (ReadFile(read.Get(), buffer, sizeof buffer, &got, nullptr) && got > 0) {
+        output.append(buffer, got);
+    }
+    EXPECT_EQ(output.substr(0, 5), "piped") << output;
+    EXPECT_EQ(ExitCodeAfterEnd(started), 0u);
+}
+
+TEST(Process, AFailedStartHoldsNothingAndSaysWhy) {
+    const struct {
+        std::wstring program;
+        DWORD error;
+    } cases[] = {
+        {L"", ERROR_PATH_NOT_FOUND},
+        {L"C:\\no such folder\\program.exe", ERROR_PATH_NOT_FOUND},
+        {win::InSystemFolder(L"no-such-program-here.exe"), ERROR_FILE_NOT_FOUND},
+    };
+    for (const auto& c : cases) {
+        SetLastError(0xdeadbeef);
+        const win::ProcessInfo started = win::StartProgram(c.program, L"", {SW_HIDE});
+        EXPECT_FALSE(started.process.Valid());
+        EXPECT_FALSE(started.thread.Valid());
+        EXPECT_EQ(started.processId, 0u);
+        EXPECT_EQ(GetLastError(), c.error);
+    }
 }
 
 } // namespace
