@@ -48,13 +48,18 @@ void frmInfo::ShowModal(HWND mainWindow, const std::string& caption, Owner owner
     }
 }
 
+// The class is registered once, with the first window, and outlives every window: its brush
+// is the stock white one, which nobody deletes.
+HBRUSH frmInfo::Background() {
+    return static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+}
+
 bool frmInfo::Create(HWND owner, const std::string& caption) {
-    background_.Reset(CreateSolidBrush(RGB(255, 255, 255)));
     const int dpi = win::WindowDpi(owner);
     const DWORD style = WS_POPUP | WS_CAPTION | WS_CLIPCHILDREN; // no control box
     const RECT bounds =
         win::CenteredClientRectTwips(kWidth, kHeight, style, WS_EX_DLGMODALFRAME, false, dpi);
-    const win::WindowClassSpec cls{L"TollbeckInfo", background_.Get(), 1, 0};
+    const win::WindowClassSpec cls{L"TollbeckInfo", Background(), 1, 0};
     if (!CreateWindowAt(cls, caption.c_str(), style, WS_EX_DLGMODALFRAME, bounds, owner)) {
         return false;
     }
@@ -108,7 +113,7 @@ LRESULT frmInfo::Form_CtlColor(HDC dc, HWND control) {
         SetTextColor(dc, labelColor_);
     }
     SetBkMode(dc, TRANSPARENT);
-    return reinterpret_cast<LRESULT>(background_.Get());
+    return reinterpret_cast<LRESULT>(Background());
 }
 
 LRESULT frmInfo::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {

@@ -29,8 +29,9 @@ private:
     void Form_Activate();
     LRESULT Form_CtlColor(HDC dc, HWND control);
 
+    static HBRUSH Background();
+
     win::UniqueFont font_;
-    win::UniqueBrush background_;
     COLORREF labelColor_ = kLabelColor;
     bool animated_ = false;
     bool busyPointer_ = false;

@@ -16,6 +16,7 @@
 #include <commctrl.h>
 
 #include <array>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -288,6 +289,10 @@ void frmMain::chkAdvanced_Click() {
 }
 
 void frmMain::cmdLaunch_Click() {
+    // A click on the list's blank space clears the selection but leaves the last command.
+    if (win::lv::SelectedRow(lvwTools) < 0) {
+        return;
+    }
     const std::string c = win::GetText(txtCommand);
     const std::string p = mdlForm::ExtractProgramPath(c);
     if (!mdlForm::IsExistingFile(p)) {
@@ -336,7 +341,7 @@ void frmMain::LoadIni(const IniPanel& panel) {
     }
     HWND text = Find(panel.txt);
     win::SetText(text, "");
-    win::SetText(text, mdlIni::ReadWholeFile(path));
+    win::SetText(text, mdlIni::ReadWholeFile(path).value_or(std::string()));
 }
 
 void frmMain::Unlock(const IniPanel& panel) {
@@ -358,12 +363,16 @@ void frmMain::Lock(const IniPanel& panel) {
 
 void frmMain::EditClick(const IniPanel& panel) {
     if (win::GetText(Find(panel.cmdEdit)) == "Edit") {
-        // A text box ends its text at a NUL byte: editing and saving such a file would
-        // silently drop everything after it.
+        // The box must hold the whole file, or a save would replace it with less: an
+        // unreadable file shows an empty box, and a box ends its text at a NUL byte.
         const std::string path = mdlForm::GetSpecialDirectory("windows") + panel.fileName;
-        if (mdlIni::ReadWholeFile(path).find('\0') != std::string::npos) {
-            win::MsgBox(Hwnd(), "Cannot edit file: it holds a NUL character.", "Error",
-                        MB_SYSTEMMODAL | MB_ICONWARNING);
+        const std::optional<std::string> content = mdlIni::ReadWholeFile(path);
+        const char* refusal = !content ? "Cannot edit file: it cannot be read."
+                              : content->find('\0') != std::string::npos
+                                  ? "Cannot edit file: it holds a NUL character."
+                                  : nullptr;
+        if (refusal != nullptr) {
+            win::MsgBox(Hwnd(), refusal, "Error", MB_SYSTEMMODAL | MB_ICONWARNING);
             return;
         }
         Unlock(panel);

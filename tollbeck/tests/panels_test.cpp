@@ -166,6 +166,37 @@ TEST_F(TollbeckPanels, LaunchReportsAMissingProgramAndStartsAnExistingOne) {
     }
 }
 
+TEST_F(TollbeckPanels, LaunchWithNoToolSelectedDoesNothing) {
+    SelectTab(3);
+    HWND tools = ui::Control(main, Ids::lvwTools);
+    SelectTool(1);
+    ASSERT_EQ(Command(), "C:\\WINDOWS\\system32\\winver.exe");
+    // A click on the blank space below the rows clears the selection; the box keeps the
+    // last command.
+    RECT client{};
+    GetClientRect(tools, &client);
+    ui::ClickAt(tools, 10, client.bottom - 3);
+    ASSERT_TRUE(ui::WaitFor([&] { return ui::SelectedRow(tools) < 0; }, 5s));
+    ASSERT_TRUE(ProcessesNamed("winver.exe").empty());
+
+    ui::Click(ui::Control(main, Ids::cmdLaunch));
+    // About opens only once everything posted before it has run: a launch would have shown
+    // its progress window first.
+    ui::Command(main, Ids::mnuAbout);
+    HWND first = nullptr;
+    ASSERT_TRUE(ui::WaitFor(
+        [&] {
+            first = ui::FindTopLevel(program.Id(), "About");
+            if (first == nullptr) {
+                first = ui::FindTopLevel(program.Id(), "Opening ");
+            }
+            return first != nullptr;
+        },
+        10s));
+    EXPECT_EQ(ui::Text(first), "About");
+    EXPECT_TRUE(ProcessesNamed("winver.exe").empty());
+}
+
 TEST_F(TollbeckPanels, WasherRecycleBinAndJumpButtonsShowTheirProgressCaptions) {
     ClickThroughProgress(Ids::cmdWash, "Clear Junk Files", nullptr);
     ClickThroughProgress(Ids::cmdRecycle, "Wash Recycle Bin", main);
@@ -272,6 +303,29 @@ TEST_F(TollbeckPanels, AFileWithANulByteCannotBeUnlocked) {
     EXPECT_EQ(ui::Text(ui::Control(main, Ids::lblStatusSys)), "Status: Locked");
     EXPECT_FALSE(IsWindowEnabled(ui::Control(main, Ids::cmdSaveSys)));
     EXPECT_TRUE(IsWindowEnabled(tabs));
+    EXPECT_EQ(ReadFileBytes(kSystemIni), original);
+}
+
+TEST_F(TollbeckPanels, AFileThatCannotBeReadCannotBeUnlocked) {
+    // An empty box would replace the file with nothing on Save.
+    const std::string original = "[boot]\r\nshell=Explorer.exe\r\n";
+    WriteFileBytes(kSystemIni, original);
+    // Open without leave to read, as another program may hold it.
+    HANDLE held = CreateFileA(kSystemIni.c_str(), GENERIC_WRITE, FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    SelectTab(2);
+    HWND edit = ui::Control(main, Ids::cmdEditSys);
+    ASSERT_TRUE(
+        ui::WaitFor([&] { return IsWindowVisible(ui::Control(main, Ids::picSys)) != FALSE; }, 5s));
+    EXPECT_EQ(ui::Text(ui::Control(main, Ids::txtSys)), "");
+    ui::Click(edit);
+    ExpectMessage("Error", "Cannot edit file: it cannot be read.");
+    EXPECT_EQ(ui::Text(edit), "Edit");
+    EXPECT_EQ(ui::Text(ui::Control(main, Ids::lblStatusSys)), "Status: Locked");
+    EXPECT_FALSE(IsWindowEnabled(ui::Control(main, Ids::cmdSaveSys)));
+    EXPECT_TRUE(IsWindowEnabled(tabs));
+    CloseHandle(held);
     EXPECT_EQ(ReadFileBytes(kSystemIni), original);
 }
 

@@ -298,17 +298,53 @@ struct InfoSeen {
     HWND owner = nullptr;
     bool topmost = false;
     bool mainEnabled = true;
+    // The window's margins as it erases them, seen while the bar takes its last step.
+    std::vector<COLORREF> margins;
 };
 
 InfoSeen* g_seen = nullptr;
+constexpr COLORREF kWhite = RGB(255, 255, 255);
 HWND g_main = nullptr;
+
+// The window erases its background into a DC of ours, pre-filled black with a black brush
+// selected: under Wine a brush that no longer exists paints with the DC's own brush (white
+// on a screen DC, so the screen would look right), on Windows it paints nothing.
+std::vector<COLORREF> ErasedMargins(HWND info) {
+    RECT client{};
+    GetClientRect(info, &client);
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, client.right, client.bottom);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
+    HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(BLACK_BRUSH));
+    PatBlt(dc, 0, 0, client.right, client.bottom, BLACKNESS);
+    SendMessageW(info, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+    std::vector<COLORREF> margins;
+    for (const POINT at : {POINT{2, 2}, POINT{client.right - 3, client.bottom - 3}}) {
+        margins.push_back(GetPixel(dc, at.x, at.y));
+    }
+    SelectObject(dc, oldBrush);
+    SelectObject(dc, oldBitmap);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    return margins;
+}
+
+bool IsInfoWindow(HWND hwnd) {
+    char className[64] = {};
+    return GetClassNameA(hwnd, className, sizeof className) > 0 &&
+           std::string(className) == "TollbeckInfo";
+}
 
 LRESULT CALLBACK WatchInfo(int code, WPARAM wp, LPARAM lp) {
     const auto* call = reinterpret_cast<const CWPSTRUCT*>(lp);
-    char className[64] = {};
-    if (code == HC_ACTION && call->message == WM_DESTROY &&
-        GetClassNameA(call->hwnd, className, sizeof className) > 0 &&
-        std::string(className) == "TollbeckInfo" && g_seen != nullptr) {
+    if (code == HC_ACTION && call->message == PBM_SETPOS && call->wParam == 100 &&
+        g_seen != nullptr && IsInfoWindow(GetParent(call->hwnd))) {
+        g_seen->margins = ErasedMargins(GetParent(call->hwnd));
+    }
+    if (code == HC_ACTION && call->message == WM_DESTROY && g_seen != nullptr &&
+        IsInfoWindow(call->hwnd)) {
         HWND info = call->hwnd;
         InfoSeen& seen = *g_seen;
         seen.seen = true;
@@ -364,6 +400,8 @@ TEST(ProgressWindow, RunsToTheEndAndUnloadsItself) {
         EXPECT_EQ(seen.labelColor, RGB(64, 64, 64)) << "dark grey once activated, not blue";
         EXPECT_EQ(seen.owner, c.expectedOwner);
         EXPECT_TRUE(seen.topmost);
+        // Every window of the class, not only the first, erases its background white.
+        EXPECT_EQ(seen.margins, std::vector<COLORREF>(2, kWhite));
         EXPECT_FALSE(seen.mainEnabled) << "modal: the main window takes no input";
         EXPECT_TRUE(IsWindowEnabled(g_main)) << "given back afterwards";
         EXPECT_EQ(FindWindowA("TollbeckInfo", nullptr), nullptr);

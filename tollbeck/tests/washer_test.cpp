@@ -8,9 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sddl.h>
 #include <shellapi.h>
 #include <shlobj.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -235,6 +237,52 @@ protected:
         return names;
     }
 
+    // The file's owner, group and permissions as text.
+    static std::string Security(const std::string& file) {
+        const SECURITY_INFORMATION what =
+            OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION;
+        DWORD size = 0;
+        GetFileSecurityA(file.c_str(), what, nullptr, 0, &size);
+        std::vector<BYTE> security(size);
+        char* text = nullptr;
+        if (size == 0 || !GetFileSecurityA(file.c_str(), what, security.data(), size, &size) ||
+            !ConvertSecurityDescriptorToStringSecurityDescriptorA(security.data(), SDDL_REVISION_1,
+                                                                  what, &text, nullptr)) {
+            return "<unreadable>";
+        }
+        std::string result = text;
+        LocalFree(text);
+        return result;
+    }
+
+    static bool SetSecurity(const std::string& file, const std::string& sddl) {
+        PSECURITY_DESCRIPTOR security = nullptr;
+        if (!ConvertStringSecurityDescriptorToSecurityDescriptorA(sddl.c_str(), SDDL_REVISION_1,
+                                                                  &security, nullptr)) {
+            return false;
+        }
+        const BOOL set = SetFileSecurityA(file.c_str(), DACL_SECURITY_INFORMATION, security);
+        LocalFree(security);
+        return set != FALSE;
+    }
+
+    static std::string CurrentUserSid() {
+        HANDLE token = nullptr;
+        OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token);
+        std::vector<BYTE> user(256);
+        DWORD size = 0;
+        char* text = nullptr;
+        std::string result;
+        if (GetTokenInformation(token, TokenUser, user.data(), static_cast<DWORD>(user.size()),
+                                &size) &&
+            ConvertSidToStringSidA(reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid, &text)) {
+            result = text;
+            LocalFree(text);
+        }
+        CloseHandle(token);
+        return result;
+    }
+
     const std::string path = "C:\\initest\\win.ini";
 };
 
@@ -250,7 +298,7 @@ TEST_F(IniFile, ReplacesTheContentWithExactlyTheText) {
     }
     // Saving twice does not grow the file.
     ASSERT_TRUE(mdlIni::ReplaceWholeFile(path, original));
-    ASSERT_TRUE(mdlIni::ReplaceWholeFile(path, mdlIni::ReadWholeFile(path)));
+    ASSERT_TRUE(mdlIni::ReplaceWholeFile(path, mdlIni::ReadWholeFile(path).value()));
     EXPECT_EQ(mdlIni::ReadWholeFile(path), original);
 }
 
@@ -261,7 +309,53 @@ TEST_F(IniFile, LeavesAReadOnlyFileAsItWas) {
     EXPECT_EQ(mdlIni::ReadWholeFile(path), "[keep]\r\n");
     EXPECT_EQ(FolderEntries(), std::vector<std::string>{"win.ini"});
     EXPECT_FALSE(mdlIni::ReplaceWholeFile("C:\\no such folder\\win.ini", "x"));
-    EXPECT_EQ(mdlIni::ReadWholeFile("C:\\no such folder\\win.ini"), "");
+    EXPECT_EQ(mdlIni::ReadWholeFile("C:\\no such folder\\win.ini"), std::nullopt);
+}
+
+TEST_F(IniFile, KeepsTheFilesOwnPermissionsAndAttributes) {
+    // Readable and writable by its owner alone (Wine keeps this as the Unix mode 0600).
+    const std::string ownerOnly = "D:P(A;;FA;;;SY)(A;;FA;;;" + CurrentUserSid() + ")";
+    struct Case {
+        const char* what;
+        DWORD attributes;
+        const char* dacl; // nullptr: as the folder gives it
+    };
+    const Case cases[] = {
+        {"hidden and system", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM, nullptr},
+        {"its owner's alone", FILE_ATTRIBUTE_NORMAL, ownerOnly.c_str()},
+        {"hidden and its owner's alone", FILE_ATTRIBUTE_HIDDEN, ownerOnly.c_str()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        MakeFile(path, "[old]\r\n");
+        if (c.dacl != nullptr) {
+            ASSERT_TRUE(SetSecurity(path, c.dacl));
+        }
+        ASSERT_TRUE(SetFileAttributesA(path.c_str(), c.attributes));
+        const std::string security = Security(path);
+        const DWORD attributes = GetFileAttributesA(path.c_str());
+
+        ASSERT_TRUE(mdlIni::ReplaceWholeFile(path, "[new]\r\n"));
+        EXPECT_EQ(mdlIni::ReadWholeFile(path), "[new]\r\n");
+        EXPECT_EQ(Security(path), security);
+        EXPECT_EQ(GetFileAttributesA(path.c_str()), attributes);
+        EXPECT_EQ(FolderEntries(), std::vector<std::string>{"win.ini"});
+        SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    }
+}
+
+TEST_F(IniFile, ASaveThatFailsAfterWritingLeavesTheFolderAsItWas) {
+    MakeFile(path, "[keep]\r\n");
+    // Open without leave to delete or rename: the text is written, then cannot take the
+    // file's place.
+    HANDLE held = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    EXPECT_FALSE(mdlIni::ReplaceWholeFile(path, "[lost]\r\n"));
+    CloseHandle(held);
+    EXPECT_EQ(mdlIni::ReadWholeFile(path), "[keep]\r\n");
+    EXPECT_EQ(FolderEntries(), std::vector<std::string>{"win.ini"});
 }
 
 } // namespace
