@@ -72,6 +72,27 @@ using UniqueBrush = Unique<Traits<HBRUSH, nullptr, DeleteObject>>;
 using UniqueIcon = Unique<Traits<HICON, nullptr, DestroyIcon>>;
 using UniqueDrop = Unique<Traits<HDROP, nullptr, DragFinish>>;
 using UniqueImageList = Unique<Traits<HIMAGELIST, nullptr, ImageList_Destroy>>;
+using UniqueMenu = Unique<Traits<HMENU, nullptr, DestroyMenu>>;
+using UniqueDc = Unique<Traits<HDC, nullptr, DeleteDC>>; // memory DCs (CreateCompatibleDC)
+
+// A window's DC (GetDC), given back to the same window (ReleaseDC). A null window is the
+// screen.
+class WindowDc {
+public:
+    explicit WindowDc(HWND hwnd) : hwnd_(hwnd), dc_(GetDC(hwnd)) {}
+    WindowDc(const WindowDc&) = delete;
+    WindowDc& operator=(const WindowDc&) = delete;
+    ~WindowDc() {
+        if (dc_ != nullptr) {
+            ReleaseDC(hwnd_, dc_);
+        }
+    }
+    HDC Get() const { return dc_; }
+
+private:
+    HWND hwnd_;
+    HDC dc_;
+};
 
 // Both handles of a started process.
 struct ProcessInfo {

@@ -1,5 +1,7 @@
 #include "Layout.h"
 
+#include "Handles.h"
+
 #include <commctrl.h>
 
 #include <cmath>
@@ -88,18 +90,50 @@ KindStyle StyleOf(ControlKind kind) {
 
 SIZE TextExtent(HWND control, HFONT font, const char* text) {
     SIZE size{};
-    HDC dc = GetDC(control);
-    HGDIOBJ old = SelectObject(dc, font);
-    GetTextExtentPoint32A(dc, text, lstrlenA(text), &size);
-    SelectObject(dc, old);
-    ReleaseDC(control, dc);
+    const WindowDc dc(control);
+    const ScopedSelect select(dc.Get(), font);
+    GetTextExtentPoint32A(dc.Get(), text, lstrlenA(text), &size);
     return size;
+}
+
+// Texts and class names of the tables, for the wide calls.
+std::wstring Widen(const char* text) {
+    if (text == nullptr || *text == '\0') {
+        return {};
+    }
+    const int n = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
+    std::wstring wide(n > 0 ? static_cast<size_t>(n) : 1, L'\0');
+    MultiByteToWideChar(CP_ACP, 0, text, -1, wide.data(), n);
+    wide.resize(wide.size() - 1);
+    return wide;
+}
+
+HWND CreateControl(Charset charset, DWORD exStyle, const char* className, const char* text,
+                   DWORD style, const RECT& place, HWND parent, int id) {
+    HMENU menu = reinterpret_cast<HMENU>(static_cast<INT_PTR>(id));
+    const int width = place.right - place.left;
+    const int height = place.bottom - place.top;
+    if (charset == Charset::Unicode) {
+        return CreateWindowExW(exStyle, Widen(className).c_str(), Widen(text).c_str(), style,
+                               place.left, place.top, width, height, parent, menu,
+                               GetModuleHandleW(nullptr), nullptr);
+    }
+    return CreateWindowExA(exStyle, className, text != nullptr ? text : "", style, place.left,
+                           place.top, width, height, parent, menu, GetModuleHandleA(nullptr),
+                           nullptr);
 }
 
 } // namespace
 
 int TwipsToPixels(int twips, int dpi) {
     return MulDiv(twips, dpi, 1440);
+}
+
+RECT ControlRect(const ControlSpec& control, int dpi) {
+    const int left = TwipsToPixels(control.left, dpi);
+    const int top = TwipsToPixels(control.top, dpi);
+    return {left, top, left + TwipsToPixels(control.width, dpi),
+            top + TwipsToPixels(control.height, dpi)};
 }
 
 int WindowDpi(HWND hwnd) {
@@ -114,16 +148,15 @@ int WindowDpi(HWND hwnd) {
             return static_cast<int>(dpi);
         }
     }
-    HDC dc = GetDC(nullptr);
-    int dpi = GetDeviceCaps(dc, LOGPIXELSY);
-    ReleaseDC(nullptr, dc);
+    const WindowDc screen(nullptr);
+    const int dpi = GetDeviceCaps(screen.Get(), LOGPIXELSY);
     return dpi > 0 ? dpi : 96;
 }
 
-int CreateControls(HWND window, std::span<const ControlSpec> layout, std::span<const HFONT> fonts) {
+int CreateControls(HWND window, std::span<const ControlSpec> layout, std::span<const HFONT> fonts,
+                   Charset charset) {
     RegisterPanelClass();
     const int dpi = WindowDpi(window);
-    HINSTANCE instance = GetModuleHandleA(nullptr);
     int created = 0;
     for (const ControlSpec& entry : layout) {
         HWND parent = entry.parentId == 0 ? window : FindControl(window, entry.parentId);
@@ -132,11 +165,8 @@ int CreateControls(HWND window, std::span<const ControlSpec> layout, std::span<c
         }
         const KindStyle kind = StyleOf(entry.kind);
         const DWORD style = WS_CHILD | kind.style | entry.style | (entry.hidden ? 0 : WS_VISIBLE);
-        HWND control = CreateWindowExA(
-            kind.exStyle | entry.exStyle, kind.className, entry.text != nullptr ? entry.text : "",
-            style, TwipsToPixels(entry.left, dpi), TwipsToPixels(entry.top, dpi),
-            TwipsToPixels(entry.width, dpi), TwipsToPixels(entry.height, dpi), parent,
-            reinterpret_cast<HMENU>(static_cast<INT_PTR>(entry.id)), instance, nullptr);
+        HWND control = CreateControl(charset, kind.exStyle | entry.exStyle, kind.className,
+                                     entry.text, style, ControlRect(entry, dpi), parent, entry.id);
         if (control == nullptr) {
             continue;
         }

@@ -35,14 +35,22 @@ struct ControlSpec {
     bool hidden = false;
 };
 
+// Ansi controls keep their texts in the code page; Unicode ones keep any name whole.
+enum class Charset { Ansi, Unicode };
+
 int TwipsToPixels(int twips, int dpi);
+
+// The control's place in pixels at the given DPI, relative to its parent.
+RECT ControlRect(const ControlSpec& control, int dpi);
 
 // The DPI the window is laid out at (96 when the system gives none).
 int WindowDpi(HWND hwnd);
 
 // Creates every control of the table as a child of `window` (or of a Panel of the
-// table), gives it its font, and returns how many were created.
-int CreateControls(HWND window, std::span<const ControlSpec> layout, std::span<const HFONT> fonts);
+// table), gives it its font, and returns how many were created. Windows set themselves up
+// through SetUpControls (Form.h), which checks their tables when they are compiled.
+int CreateControls(HWND window, std::span<const ControlSpec> layout, std::span<const HFONT> fonts,
+                   Charset charset = Charset::Ansi);
 
 // Finds a control by id anywhere below `window` (controls on panels included).
 HWND FindControl(HWND window, int id);

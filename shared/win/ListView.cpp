@@ -98,6 +98,15 @@ void Select(HWND lv, int row) {
     SendMessageA(lv, LVM_ENSUREVISIBLE, row, FALSE);
 }
 
+bool RowBecameSelected(const NMHDR& header) {
+    if (header.code != LVN_ITEMCHANGED) {
+        return false;
+    }
+    const auto& change = reinterpret_cast<const NMLISTVIEW&>(header);
+    return (change.uChanged & LVIF_STATE) != 0 && (change.uNewState & LVIS_SELECTED) != 0 &&
+           (change.uOldState & LVIS_SELECTED) == 0;
+}
+
 bool Checked(HWND lv, int row) {
     const auto state =
         static_cast<UINT>(SendMessageA(lv, LVM_GETITEMSTATE, row, LVIS_STATEIMAGEMASK));

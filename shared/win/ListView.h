@@ -25,6 +25,10 @@ void SetText(HWND lv, int row, int column, const std::string& text);
 int SelectedRow(HWND lv);
 void Select(HWND lv, int row); // selects and focuses one row; -1 clears the selection
 
+// True for the LVN_ITEMCHANGED that selects a row that was not selected, by mouse or keyboard
+// (a list's ItemClick).
+bool RowBecameSelected(const NMHDR& header);
+
 bool Checked(HWND lv, int row);
 void SetChecked(HWND lv, int row, bool checked);
 

@@ -12,6 +12,22 @@ Window::~Window() {
     }
 }
 
+void Window::Show() {
+    ShowWindow(hwnd_, SW_SHOW);
+    UpdateWindow(hwnd_);
+}
+
+bool Window::CreateWindowAt(const WindowClassSpec& cls, const char* title, DWORD style,
+                            DWORD exStyle, const RECT& bounds, HWND owner, UniqueMenu menu) {
+    const bool created = CreateWindowAt(cls, title, style, exStyle, bounds, owner, menu.Get());
+    // A window destroys its menu with itself, also one that failed in WM_NCCREATE or
+    // WM_CREATE; a bar that never reached a window is still the owner's to free.
+    if (created || !IsMenu(menu.Get())) {
+        menu.Release();
+    }
+    return created;
+}
+
 bool Window::CreateWindowAt(const WindowClassSpec& cls, const char* title, DWORD style,
                             DWORD exStyle, const RECT& bounds, HWND owner, HMENU menu) {
     static std::set<std::wstring> registered;

@@ -2,6 +2,8 @@
 // messages to the C++ object (the pointer is stored at WM_NCCREATE).
 #pragma once
 
+#include "Handles.h"
+
 #include <windows.h>
 
 namespace win {
@@ -22,8 +24,14 @@ public:
 
     HWND Hwnd() const { return hwnd_; }
 
+    // Shows the window that Load made hidden, and paints it at once.
+    void Show();
+
 protected:
-    // Creates the window at `bounds` (outer rectangle in pixels).
+    // Creates the window at `bounds` (outer rectangle in pixels). The window takes the menu
+    // bar; when it cannot be made, the owner frees the bar.
+    bool CreateWindowAt(const WindowClassSpec& cls, const char* title, DWORD style, DWORD exStyle,
+                        const RECT& bounds, HWND owner, UniqueMenu menu);
     bool CreateWindowAt(const WindowClassSpec& cls, const char* title, DWORD style, DWORD exStyle,
                         const RECT& bounds, HWND owner, HMENU menu = nullptr);
 
