@@ -6,17 +6,15 @@
 #include "mdlService.h"
 #include "win/Layout.h"
 #include "win/ListView.h"
+#include "win/Menu.h"
 #include "win/Ui.h"
 
-#include <array>
 #include <charconv>
-#include <span>
 #include <vector>
 
 namespace {
 
 using win::ControlKind;
-namespace id = orvell::id;
 
 // Client area, in twips.
 constexpr int kClientWidth = 7200;
@@ -25,68 +23,44 @@ constexpr int kClientHeight = 5520;
 constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU;
 constexpr DWORD kExStyle = WS_EX_CONTROLPARENT;
 
+constexpr win::FontSpec kFonts[] = {{"Tahoma", 8.25}, {"Tahoma", 8.25, true}};
 constexpr int kBold = 1;
 constexpr DWORD kBox = ES_READONLY;
 
 // The boxes and the list sit on the panel, placed relative to it.
-const win::ControlSpec kLayout[] = {
-    {ControlKind::Frame, id::fraEmpty, 0, 120, 120, 6975, 4815, "Windows Services", WS_DISABLED, 0,
+constexpr win::ControlSpec kLayout[] = {
+    {ControlKind::Frame, ids::fraEmpty, 0, 120, 120, 6975, 4815, "Windows Services", WS_DISABLED, 0,
      kBold},
-    {ControlKind::Panel, id::picService, 0, 240, 360, 6735, 4455, nullptr},
-    {ControlKind::Label, id::lblEmpty0, id::picService, 120, 120, 0, 0, "Service Name:"},
-    {ControlKind::Label, id::lblEmpty0 + 1, id::picService, 120, 360, 0, 0, "Display Name:"},
-    {ControlKind::Label, id::lblEmpty0 + 2, id::picService, 120, 600, 0, 0, "Status:"},
-    {ControlKind::TextBox, id::txtServiceName, id::picService, 1320, 120, 5295, 285, "Alerter",
+    {ControlKind::Panel, ids::picService, 0, 240, 360, 6735, 4455, nullptr},
+    {ControlKind::Label, ids::lblEmpty0, ids::picService, 120, 120, 0, 0, "Service Name:"},
+    {ControlKind::Label, ids::lblEmpty0 + 1, ids::picService, 120, 360, 0, 0, "Display Name:"},
+    {ControlKind::Label, ids::lblEmpty0 + 2, ids::picService, 120, 600, 0, 0, "Status:"},
+    {ControlKind::TextBox, ids::txtServiceName, ids::picService, 1320, 120, 5295, 285, "Alerter",
      kBox},
-    {ControlKind::TextBox, id::txtDisplayName, id::picService, 1320, 360, 5295, 285, "Alerter",
+    {ControlKind::TextBox, ids::txtDisplayName, ids::picService, 1320, 360, 5295, 285, "Alerter",
      kBox},
-    {ControlKind::TextBox, id::txtServiceStatus, id::picService, 1320, 600, 1935, 285, "Alerter",
+    {ControlKind::TextBox, ids::txtServiceStatus, ids::picService, 1320, 600, 1935, 285, "Alerter",
      kBox},
-    {ControlKind::ListView, id::lvwService, id::picService, 120, 960, 6495, 3375, nullptr,
+    {ControlKind::ListView, ids::lvwService, ids::picService, 120, 960, 6495, 3375, nullptr,
      LVS_SHAREIMAGELISTS},
-    {ControlKind::Button, id::cmdExecute0, 0, 3240, 5040, 1215, 375, "Start", 0, 0, kBold},
-    {ControlKind::Button, id::cmdExecute0 + 1, 0, 4560, 5040, 1215, 375, "Stop", 0, 0, kBold},
-    {ControlKind::Button, id::cmdExecute0 + 2, 0, 5880, 5040, 1215, 375, "Delete", 0, 0, kBold},
+    {ControlKind::Button, ids::cmdStart, 0, 3240, 5040, 1215, 375, "Start", 0, 0, kBold},
+    {ControlKind::Button, ids::cmdStop, 0, 4560, 5040, 1215, 375, "Stop", 0, 0, kBold},
+    {ControlKind::Button, ids::cmdDelete, 0, 5880, 5040, 1215, 375, "Delete", 0, 0, kBold},
 };
 
 const char* const kColumns[] = {"Service Name", "Display Name", "Status"};
 
-struct MenuItem {
-    int id; // 0: a separator
-    const char* text;
-};
-
-const MenuItem kFileItems[] = {
-    {id::onFile0, "&Open Services (services.msc)"}, {0, nullptr}, {id::onFile0 + 2, "E&xit"}};
-const MenuItem kActionItems[] = {{id::onAction0, "&Start"},
-                                 {id::onAction0 + 1, "St&op"},
-                                 {id::onAction0 + 2, "&Delete"},
-                                 {0, nullptr},
-                                 {id::onAction0 + 4, "&Refresh"}};
-const MenuItem kHelpItems[] = {{id::onHelp, "A&bout Orvell"}};
-
-struct MenuSpec {
-    const char* title;
-    std::span<const MenuItem> items;
-};
-
-const MenuSpec kMenus[] = {{"&File", kFileItems}, {"&Action", kActionItems}, {"&Help", kHelpItems}};
-
-HMENU CreateMenuBar() {
-    HMENU bar = CreateMenu();
-    for (const MenuSpec& menu : kMenus) {
-        HMENU popup = CreatePopupMenu();
-        for (const MenuItem& item : menu.items) {
-            if (item.id == 0) {
-                AppendMenuA(popup, MF_SEPARATOR, 0, nullptr);
-            } else {
-                AppendMenuA(popup, MF_STRING, static_cast<UINT_PTR>(item.id), item.text);
-            }
-        }
-        AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(popup), menu.title);
-    }
-    return bar;
-}
+constexpr win::MenuItem kFileItems[] = {{ids::onOpenServices, "&Open Services (services.msc)"},
+                                        win::kSeparator,
+                                        {ids::onExit, "E&xit"}};
+constexpr win::MenuItem kActionItems[] = {{ids::onStart, "&Start"},
+                                          {ids::onStop, "St&op"},
+                                          {ids::onDelete, "&Delete"},
+                                          win::kSeparator,
+                                          {ids::onRefresh, "&Refresh"}};
+constexpr win::MenuItem kHelpItems[] = {{ids::onHelp, "A&bout Orvell"}};
+constexpr win::MenuSpec kMenus[] = {
+    {"&File", kFileItems}, {"&Action", kActionItems}, {"&Help", kHelpItems}};
 
 struct SortSpec {
     const std::vector<frmMain::Row>* rows;
@@ -105,11 +79,11 @@ int CALLBACK CompareRows(LPARAM first, LPARAM second, LPARAM order) {
 
 } // namespace
 
-bool frmMain::Show() {
+bool frmMain::Load() {
     const RECT bounds = win::CenteredClientRectTwips(kClientWidth, kClientHeight, kStyle, kExStyle,
                                                      true, win::WindowDpi(nullptr));
     if (!CreateWindowAt({L"OrvellMain"}, "Orvell", kStyle, kExStyle, bounds, nullptr,
-                        CreateMenuBar())) {
+                        win::CreateMenuBar<kMenus>())) {
         return false;
     }
     CreateLayout();
@@ -117,25 +91,16 @@ bool frmMain::Show() {
         DestroyWindow(Hwnd());
         return false;
     }
-    ShowWindow(Hwnd(), SW_SHOW);
     return true;
 }
 
 void frmMain::CreateLayout() {
-    const int dpi = win::WindowDpi(Hwnd());
-    font_.Reset(win::CreatePointFont("Tahoma", 8.25, false, dpi));
-    boldFont_.Reset(win::CreatePointFont("Tahoma", 8.25, true, dpi));
-    SendMessageA(Hwnd(), WM_SETFONT, reinterpret_cast<WPARAM>(font_.Get()), FALSE);
-    const std::array<HFONT, 2> fonts{font_.Get(), boldFont_.Get()};
-    win::CreateControls(Hwnd(), kLayout, fonts);
+    win::SetUpControls<kLayout, kFonts, kBindings>(*this, fonts_);
 
     // The panel lies over the frame: keep it above, so the frame never paints over it.
-    SetWindowPos(win::FindControl(Hwnd(), id::picService), HWND_TOP, 0, 0, 0, 0,
+    SetWindowPos(win::FindControl(Hwnd(), ids::picService), HWND_TOP, 0, 0, 0, 0,
                  SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 
-    txtServiceName = win::FindControl(Hwnd(), id::txtServiceName);
-    txtDisplayName = win::FindControl(Hwnd(), id::txtDisplayName);
-    txtServiceStatus = win::FindControl(Hwnd(), id::txtServiceStatus);
     for (HWND box : {txtServiceName, txtDisplayName, txtServiceStatus}) {
         // The boxes are borderless; the table's text box kind brings a sunken edge.
         SetWindowLongPtrA(box, GWL_EXSTYLE,
@@ -144,7 +109,7 @@ void frmMain::CreateLayout() {
                      SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
     }
 
-    lvwService = win::FindControl(Hwnd(), id::lvwService);
+    const int dpi = win::WindowDpi(Hwnd());
     SendMessageA(lvwService, LVM_SETBKCOLOR, 0, RGB(255, 255, 255));
     SendMessageA(lvwService, LVM_SETTEXTBKCOLOR, 0, RGB(255, 255, 255));
     for (const char* column : kColumns) {
@@ -167,7 +132,7 @@ bool frmMain::Form_Load() {
     win::DoEvents();
     LoadService();
     Sleep(250);
-    SetTimer(Hwnd(), orvell::id::tmpService, 1, nullptr);
+    SetTimer(Hwnd(), ids::tmpService, 1, nullptr);
     return true;
 }
 
@@ -223,43 +188,53 @@ void frmMain::lvwService_Click() {
     FillBoxes();
 }
 
-void frmMain::lvwService_ItemClick() {
-    FillBoxes();
+void frmMain::lvwService_ItemClick(const NMHDR& header) {
+    if (win::lv::RowBecameSelected(header)) {
+        FillBoxes();
+    }
 }
 
-void frmMain::lvwService_ColumnClick(int column) {
-    sortKey_ = column;
+void frmMain::lvwService_ColumnClick(const NMHDR& header) {
+    sortKey_ = reinterpret_cast<const NMLISTVIEW&>(header).iSubItem;
     sortOrder_ = sortOrder_ == 1 ? 0 : 1;
     SortRows();
 }
 
-void frmMain::cmdExecute_Click(int index) {
-    onAction_Click(index);
+void frmMain::cmdStart_Click() {
+    RunServiceCommand("start");
 }
 
-void frmMain::onAction_Click(int index) {
-    static const char* const kWords[] = {"start", "stop", "uninstall"};
-    if (index == 2 && win::MsgBox(Hwnd(), "Are you sure you want to delete this service?",
-                                  "Confirmation", MB_YESNO | MB_DEFBUTTON1) != IDYES) {
+void frmMain::cmdStop_Click() {
+    RunServiceCommand("stop");
+}
+
+void frmMain::cmdDelete_Click() {
+    if (win::MsgBox(Hwnd(), "Are you sure you want to delete this service?", "Confirmation",
+                    MB_YESNO | MB_DEFBUTTON1) != IDYES) {
         return;
     }
-    if (index >= 0 && index <= 2) {
-        const int row = win::lv::SelectedRow(lvwService);
-        if (row >= 0) {
-            mdlService::ServiceCommand(kWords[index], win::lv::Text(lvwService, row, 0));
-        }
-        LoadService();
-    } else if (index == 4) {
-        LoadService();
-    }
+    RunServiceCommand("uninstall");
 }
 
-void frmMain::onFile_Click(int index) {
-    if (index == 0) {
-        mdlForm::ShellOpen(Hwnd(), "services.msc");
-    } else if (index == 2) {
-        DestroyWindow(Hwnd());
+void frmMain::onRefresh_Click() {
+    LoadService();
+}
+
+// The command on the selected row's service (none with no row selected), then a reload.
+void frmMain::RunServiceCommand(const char* word) {
+    const int row = win::lv::SelectedRow(lvwService);
+    if (row >= 0) {
+        mdlService::ServiceCommand(word, win::lv::Text(lvwService, row, 0));
     }
+    LoadService();
+}
+
+void frmMain::onOpenServices_Click() {
+    mdlForm::ShellOpen(Hwnd(), "services.msc");
+}
+
+void frmMain::onExit_Click() {
+    DestroyWindow(Hwnd());
 }
 
 void frmMain::onHelp_Click() {
@@ -268,45 +243,8 @@ void frmMain::onHelp_Click() {
 }
 
 void frmMain::tmpService_Timer() {
-    KillTimer(Hwnd(), orvell::id::tmpService);
+    KillTimer(Hwnd(), ids::tmpService);
     SetFocus(lvwService);
-}
-
-void frmMain::Form_Command(int command) {
-    if (command >= id::cmdExecute0 && command <= id::cmdExecute0 + 2) {
-        cmdExecute_Click(command - id::cmdExecute0);
-    } else if (command >= id::onAction0 && command <= id::onAction0 + 4) {
-        onAction_Click(command - id::onAction0);
-    } else if (command >= id::onFile0 && command <= id::onFile0 + 2) {
-        onFile_Click(command - id::onFile0);
-    } else if (command == id::onHelp) {
-        onHelp_Click();
-    }
-}
-
-LRESULT frmMain::Form_Notify(const NMHDR& header) {
-    if (header.idFrom != static_cast<UINT_PTR>(id::lvwService)) {
-        return 0;
-    }
-    switch (header.code) {
-    case NM_CLICK:
-        lvwService_Click();
-        break;
-    case LVN_ITEMCHANGED: {
-        const auto& change = reinterpret_cast<const NMLISTVIEW&>(header);
-        if ((change.uChanged & LVIF_STATE) != 0 && (change.uNewState & LVIS_SELECTED) != 0 &&
-            (change.uOldState & LVIS_SELECTED) == 0) {
-            lvwService_ItemClick();
-        }
-        break;
-    }
-    case LVN_COLUMNCLICK:
-        lvwService_ColumnClick(reinterpret_cast<const NMLISTVIEW&>(header).iSubItem);
-        break;
-    default:
-        break;
-    }
-    return 0;
 }
 
 LRESULT frmMain::Form_CtlColor(HDC dc) {
@@ -316,16 +254,14 @@ LRESULT frmMain::Form_CtlColor(HDC dc) {
 }
 
 LRESULT frmMain::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
-    switch (msg) {
-    case WM_COMMAND:
-        Form_Command(LOWORD(wp));
+    if (win::Dispatch<kRoutes>(*this, msg, wp, lp)) {
         return 0;
-    case WM_NOTIFY:
-        return Form_Notify(*reinterpret_cast<const NMHDR*>(lp));
+    }
+    switch (msg) {
     case WM_CTLCOLORSTATIC:
         return Form_CtlColor(reinterpret_cast<HDC>(wp));
     case WM_TIMER:
-        if (wp == orvell::id::tmpService) {
+        if (wp == ids::tmpService) {
             tmpService_Timer();
         }
         return 0;

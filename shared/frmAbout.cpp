@@ -4,8 +4,6 @@
 #include "win/Layout.h"
 #include "win/Ui.h"
 
-#include <array>
-
 namespace {
 
 using win::ControlKind;
@@ -15,7 +13,9 @@ constexpr int kWidth = 5400;
 constexpr int kHeight = 2400;
 constexpr int kPictureSize = 64; // pixels at 96 DPI
 
-const win::ControlSpec kLayout[] = {
+constexpr win::FontSpec kFonts[] = {{"Tahoma", 8.25}, {"Tahoma", 8.25, true}};
+
+constexpr win::ControlSpec kLayout[] = {
     {ControlKind::Label, frmAbout::picLogo, 0, 240, 240, 960, 960, nullptr,
      SS_ICON | SS_CENTERIMAGE},
     {ControlKind::Label, frmAbout::lblProduct, 0, 1440, 300, 3600, 285, nullptr, 0, 0, 1},
@@ -54,25 +54,19 @@ bool frmAbout::Create(HWND owner) {
 }
 
 void frmAbout::Form_Load() {
-    const int dpi = win::WindowDpi(Hwnd());
-    font_.Reset(win::CreatePointFont("Tahoma", 8.25, false, dpi));
-    boldFont_.Reset(win::CreatePointFont("Tahoma", 8.25, true, dpi));
-    SendMessageW(Hwnd(), WM_SETFONT, reinterpret_cast<WPARAM>(font_.Get()), FALSE);
-    const std::array<HFONT, 2> fonts{font_.Get(), boldFont_.Get()};
-    win::CreateControls(Hwnd(), kLayout, fonts);
+    win::SetUpControls<kLayout, kFonts, kBindings>(*this, fonts_);
 
-    const int size = MulDiv(kPictureSize, dpi, 96);
+    const int size = MulDiv(kPictureSize, win::WindowDpi(Hwnd()), 96);
     picture_.Reset(static_cast<HICON>(
         LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1), IMAGE_ICON, size, size, 0)));
-    SendMessageW(win::FindControl(Hwnd(), picLogo), STM_SETICON,
-                 reinterpret_cast<WPARAM>(picture_.Get()), 0);
-    win::SetText(win::FindControl(Hwnd(), lblProduct), info_.productName);
-    win::SetText(win::FindControl(Hwnd(), lblVersion), info_.versionLabel);
+    SendMessageW(picLogo_, STM_SETICON, reinterpret_cast<WPARAM>(picture_.Get()), 0);
+    win::SetText(lblProduct_, info_.productName);
+    win::SetText(lblVersion_, info_.versionLabel);
 
     if (info_.topmost == TopmostWhen::Loaded) {
         mdlForm::SetAlwaysOnTop(Hwnd(), 1);
     }
-    SetFocus(win::FindControl(Hwnd(), cmdOK));
+    SetFocus(cmdOK_);
 }
 
 void frmAbout::Form_Activate() {
@@ -91,13 +85,10 @@ LRESULT frmAbout::Form_CtlColor(HDC dc) {
 }
 
 LRESULT frmAbout::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
-    switch (msg) {
-    case WM_COMMAND:
-        // Escape closes it too, as OK does.
-        if (LOWORD(wp) == cmdOK || LOWORD(wp) == IDCANCEL) {
-            cmdOK_Click();
-        }
+    if (win::Dispatch<kRoutes>(*this, msg, wp, lp)) {
         return 0;
+    }
+    switch (msg) {
     case WM_ACTIVATE:
         if (LOWORD(wp) != WA_INACTIVE) {
             Form_Activate();

@@ -1,7 +1,9 @@
 // The About window: the program's picture, its name in bold, its version, and OK.
 #pragma once
 
+#include "win/Form.h"
 #include "win/Handles.h"
+#include "win/Routes.h"
 #include "win/Window.h"
 
 #include <string>
@@ -35,8 +37,25 @@ private:
     void cmdOK_Click();
     LRESULT Form_CtlColor(HDC dc);
 
+    // Escape closes it too, as OK does.
+    static constexpr win::Route<frmAbout> kRoutes[] = {
+        {cmdOK, BN_CLICKED, &frmAbout::cmdOK_Click},
+        {IDCANCEL, BN_CLICKED, &frmAbout::cmdOK_Click},
+    };
+
     Info info_;
-    win::UniqueFont font_;
-    win::UniqueFont boldFont_;
+    // The controls; their plain names are the ids above.
+    HWND picLogo_ = nullptr;
+    HWND lblProduct_ = nullptr;
+    HWND lblVersion_ = nullptr;
+    HWND cmdOK_ = nullptr;
+    win::Fonts fonts_;
     win::UniqueIcon picture_;
+
+    static constexpr win::Binding<frmAbout> kBindings[] = {
+        {picLogo, &frmAbout::picLogo_},
+        {lblProduct, &frmAbout::lblProduct_},
+        {lblVersion, &frmAbout::lblVersion_},
+        {cmdOK, &frmAbout::cmdOK_},
+    };
 };

@@ -15,7 +15,6 @@
 #include <vector>
 
 using namespace std::chrono_literals;
-namespace id = orvell::id;
 
 namespace {
 
@@ -49,7 +48,7 @@ protected:
         ASSERT_TRUE(program.Start(kOrvell));
         main = program.WaitForWindow("Orvell");
         ASSERT_NE(main, nullptr);
-        list = ui::Control(main, id::lvwService);
+        list = ui::Control(main, ids::lvwService);
         ASSERT_NE(list, nullptr);
         ASSERT_TRUE(ui::WaitFor([&] { return ui::RowCount(list) > 0; }));
     }
@@ -57,8 +56,8 @@ protected:
 
     HWND Box(int boxId) const { return ui::Control(main, boxId); }
     std::vector<std::string> Boxes() const {
-        return {ui::Text(Box(id::txtServiceName)), ui::Text(Box(id::txtDisplayName)),
-                ui::Text(Box(id::txtServiceStatus))};
+        return {ui::Text(Box(ids::txtServiceName)), ui::Text(Box(ids::txtDisplayName)),
+                ui::Text(Box(ids::txtServiceStatus))};
     }
 
     int RowOf(const std::string& name) const {
@@ -79,7 +78,7 @@ protected:
         ui::SelectRow(list, row);
         return row >= 0 && ui::WaitFor([&] { return ui::SelectedRow(list) == row; }, 5s);
     }
-    void Refresh() const { ui::Command(main, id::onAction0 + 4); }
+    void Refresh() const { ui::Command(main, ids::onAction0 + 4); }
     // Reloads until the service's row shows `status`.
     bool ReloadUntil(const std::string& name, const std::string& status) const {
         return ui::WaitFor([&] {
@@ -128,13 +127,13 @@ TEST_F(OrvellWindow, LoadsItsLayoutAndListsEveryServiceWithTheFocusOnTheList) {
         int control;
         int left, top, width, height;
     } places[] = {
-        {id::fraEmpty, 120, 120, 6975, 4815},
-        {id::picService, 240, 360, 6735, 4455},
-        {id::txtServiceName, 240 + 1320, 360 + 120, 5295, 285},
-        {id::txtServiceStatus, 240 + 1320, 360 + 600, 1935, 285},
-        {id::lvwService, 240 + 120, 360 + 960, 6495, 3375},
-        {id::cmdExecute0, 3240, 5040, 1215, 375},
-        {id::cmdExecute0 + 2, 5880, 5040, 1215, 375},
+        {ids::fraEmpty, 120, 120, 6975, 4815},
+        {ids::picService, 240, 360, 6735, 4455},
+        {ids::txtServiceName, 240 + 1320, 360 + 120, 5295, 285},
+        {ids::txtServiceStatus, 240 + 1320, 360 + 600, 1935, 285},
+        {ids::lvwService, 240 + 120, 360 + 960, 6495, 3375},
+        {ids::cmdExecute0, 3240, 5040, 1215, 375},
+        {ids::cmdExecute0 + 2, 5880, 5040, 1215, 375},
     };
     for (const auto& place : places) {
         RECT rect{};
@@ -148,16 +147,16 @@ TEST_F(OrvellWindow, LoadsItsLayoutAndListsEveryServiceWithTheFocusOnTheList) {
             << place.control;
     }
 
-    EXPECT_EQ(ui::Text(ui::Control(main, id::fraEmpty)), "Windows Services");
-    EXPECT_FALSE(IsWindowEnabled(ui::Control(main, id::fraEmpty)));
-    for (int box : {id::txtServiceName, id::txtDisplayName, id::txtServiceStatus}) {
+    EXPECT_EQ(ui::Text(ui::Control(main, ids::fraEmpty)), "Windows Services");
+    EXPECT_FALSE(IsWindowEnabled(ui::Control(main, ids::fraEmpty)));
+    for (int box : {ids::txtServiceName, ids::txtDisplayName, ids::txtServiceStatus}) {
         EXPECT_EQ(ui::Text(Box(box)), "Alerter") << "nothing filled them yet";
         EXPECT_TRUE(GetWindowLongA(Box(box), GWL_STYLE) & ES_READONLY);
         EXPECT_FALSE(GetWindowLongA(Box(box), GWL_EXSTYLE) & WS_EX_CLIENTEDGE) << "borderless";
     }
     const char* const captions[] = {"Start", "Stop", "Delete"};
     for (int index = 0; index < 3; ++index) {
-        EXPECT_EQ(ui::Text(ui::Control(main, id::cmdExecute0 + index)), captions[index]);
+        EXPECT_EQ(ui::Text(ui::Control(main, ids::cmdExecute0 + index)), captions[index]);
     }
 
     EXPECT_EQ(ui::ColumnCount(list), 3);
@@ -190,9 +189,9 @@ class ServiceActions : public OrvellWindow, public ::testing::WithParamInterface
 protected:
     void Act(int index) const {
         if (GetParam() == Way::Buttons) {
-            ui::Click(ui::Control(main, id::cmdExecute0 + index));
+            ui::Click(ui::Control(main, ids::cmdExecute0 + index));
         } else {
-            ui::Command(main, id::onAction0 + index);
+            ui::Command(main, ids::onAction0 + index);
         }
     }
 };
@@ -256,7 +255,7 @@ TEST_F(OrvellWindow, StartShowsWhatWindowsReportsAtOnceWithoutWaiting) {
     ASSERT_TRUE(slow.Created());
     StartOrvell();
     ASSERT_TRUE(Select(slow.Name()));
-    ui::Click(ui::Control(main, id::cmdExecute0));
+    ui::Click(ui::Control(main, ids::cmdExecute0));
     EXPECT_TRUE(ui::WaitFor([&] { return StatusOf(slow.Name()) != "Stopped"; }, 5s));
     EXPECT_EQ(StatusOf(slow.Name()), "Start Pending");
     EXPECT_TRUE(ReloadUntil(slow.Name(), "Running"));
@@ -288,7 +287,7 @@ TEST_F(OrvellWindow, ActionsWithNoSelectedRowChangeNothingAndReload) {
         ASSERT_EQ(ui::SelectedRow(list), -1);
 
         testsvc::TestService marker{kServiceExe, "OrvellMarker", "Orvell marker"};
-        ui::Click(ui::Control(main, id::cmdExecute0 + c.index));
+        ui::Click(ui::Control(main, ids::cmdExecute0 + c.index));
         if (c.index == 2) {
             HWND box = WaitForConfirmation();
             ASSERT_NE(box, nullptr);
@@ -370,7 +369,7 @@ TEST_F(OrvellWindow, BoxesFollowTheSelectedRowAndKeepTheirTextWithoutOne) {
 
 TEST_F(OrvellWindow, AboutShowsTheVersionAndExitEndsTheProgram) {
     StartOrvell();
-    ui::Command(main, id::onHelp);
+    ui::Command(main, ids::onHelp);
     HWND about = program.WaitForWindow("About");
     ASSERT_NE(about, nullptr);
     EXPECT_EQ(ui::Text(ui::Control(about, frmAbout::lblProduct)), "Orvell");
@@ -383,11 +382,11 @@ TEST_F(OrvellWindow, AboutShowsTheVersionAndExitEndsTheProgram) {
 
     // Wine has no services console: the shell reports the failure only to the caller,
     // which says nothing, and the window carries on.
-    ui::Command(main, id::onFile0);
+    ui::Command(main, ids::onFile0);
     EXPECT_EQ(ui::WaitForDialog(program.Id(), "", 1s), nullptr);
     EXPECT_TRUE(program.Running());
 
-    ui::Command(main, id::onFile0 + 2);
+    ui::Command(main, ids::onFile0 + 2);
     EXPECT_TRUE(program.WaitForExit(10s));
     EXPECT_EQ(program.ExitCode(), 0u);
 }
