@@ -1,6 +1,7 @@
 #include "Layout.h"
 
 #include "Handles.h"
+#include "Process.h"
 
 #include <commctrl.h>
 
@@ -96,27 +97,15 @@ SIZE TextExtent(HWND control, HFONT font, const char* text) {
     return size;
 }
 
-// Texts and class names of the tables, for the wide calls.
-std::wstring Widen(const char* text) {
-    if (text == nullptr || *text == '\0') {
-        return {};
-    }
-    const int n = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
-    std::wstring wide(n > 0 ? static_cast<size_t>(n) : 1, L'\0');
-    MultiByteToWideChar(CP_ACP, 0, text, -1, wide.data(), n);
-    wide.resize(wide.size() - 1);
-    return wide;
-}
-
 HWND CreateControl(Charset charset, DWORD exStyle, const char* className, const char* text,
                    DWORD style, const RECT& place, HWND parent, int id) {
     HMENU menu = reinterpret_cast<HMENU>(static_cast<INT_PTR>(id));
     const int width = place.right - place.left;
     const int height = place.bottom - place.top;
     if (charset == Charset::Unicode) {
-        return CreateWindowExW(exStyle, Widen(className).c_str(), Widen(text).c_str(), style,
-                               place.left, place.top, width, height, parent, menu,
-                               GetModuleHandleW(nullptr), nullptr);
+        return CreateWindowExW(
+            exStyle, Widen(className).c_str(), Widen(text != nullptr ? text : "").c_str(), style,
+            place.left, place.top, width, height, parent, menu, GetModuleHandleW(nullptr), nullptr);
     }
     return CreateWindowExA(exStyle, className, text != nullptr ? text : "", style, place.left,
                            place.top, width, height, parent, menu, GetModuleHandleA(nullptr),
