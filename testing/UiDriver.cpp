@@ -4,6 +4,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <thread>
 
 namespace ui {
@@ -21,6 +22,107 @@ bool WaitFor(const std::function<bool()>& condition, Duration timeout) {
     }
 }
 
+std::wstring Wide(const std::string& utf8) {
+    if (utf8.empty()) {
+        return {};
+    }
+    const int size = static_cast<int>(utf8.size());
+    std::wstring wide(MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, wide.data(), static_cast<int>(wide.size()));
+    return wide;
+}
+
+namespace {
+
+std::string Narrow(UINT codePage, const std::wstring& wide) {
+    if (wide.empty()) {
+        return {};
+    }
+    const int size = static_cast<int>(wide.size());
+    std::string text(
+        WideCharToMultiByte(codePage, 0, wide.data(), size, nullptr, 0, nullptr, nullptr), '\0');
+    WideCharToMultiByte(codePage, 0, wide.data(), size, text.data(), static_cast<int>(text.size()),
+                        nullptr, nullptr);
+    return text;
+}
+
+template <typename String> String Backslashes(String path) {
+    std::replace(path.begin(), path.end(), '/', '\\');
+    return path;
+}
+
+// The rules the C runtime and CommandLineToArgvW share: inside quotes, backslashes are
+// literal unless a quote follows them; 2n backslashes and a quote read as n backslashes and
+// the end of the quotes, 2n+1 and a quote as n backslashes and a literal quote.
+template <typename String> String Quote(const String& argument) {
+    using Char = typename String::value_type;
+    const String special{Char(' '), Char('\t'), Char('\n'), Char('\v'), Char('"')};
+    if (!argument.empty() && argument.find_first_of(special) == String::npos) {
+        return argument;
+    }
+    String quoted(1, Char('"'));
+    size_t backslashes = 0;
+    for (const Char c : argument) {
+        if (c == Char('\\')) {
+            ++backslashes;
+            continue;
+        }
+        quoted.append(c == Char('"') ? backslashes * 2 + 1 : backslashes, Char('\\'));
+        backslashes = 0;
+        quoted += c;
+    }
+    quoted.append(backslashes * 2, Char('\\'));
+    quoted += Char('"');
+    return quoted;
+}
+
+template <typename String>
+String JoinCommandLine(const String& exePath, const std::vector<String>& arguments) {
+    using Char = typename String::value_type;
+    // The program's name is read up to the closing quote, without backslash escapes; a
+    // Windows path holds no quote.
+    String line = Char('"') + Backslashes(exePath) + Char('"');
+    for (const String& argument : arguments) {
+        line += Char(' ');
+        line += Quote(argument);
+    }
+    return line;
+}
+
+} // namespace
+
+std::string Utf8(const std::wstring& wide) {
+    return Narrow(CP_UTF8, wide);
+}
+
+std::string Ansi(const std::string& utf8) {
+    return Narrow(CP_ACP, Wide(utf8));
+}
+
+std::string WindowsPath(std::string path) {
+    return Backslashes(std::move(path));
+}
+
+std::wstring WindowsPath(std::wstring path) {
+    return Backslashes(std::move(path));
+}
+
+std::string QuoteArgument(const std::string& argument) {
+    return Quote(argument);
+}
+
+std::wstring QuoteArgument(const std::wstring& argument) {
+    return Quote(argument);
+}
+
+std::string CommandLine(const std::string& exePath, const std::vector<std::string>& arguments) {
+    return JoinCommandLine(exePath, arguments);
+}
+
+std::wstring CommandLine(const std::wstring& exePath, const std::vector<std::wstring>& arguments) {
+    return JoinCommandLine(exePath, arguments);
+}
+
 Program::~Program() {
     if (Running()) {
         TerminateProcess(info_.process.Get(), 1);
@@ -29,14 +131,18 @@ Program::~Program() {
 }
 
 bool Program::Start(const std::string& exePath, const std::string& arguments) {
-    std::string commandLine = "\"" + exePath + "\"";
+    return Start(Wide(exePath), Wide(arguments));
+}
+
+bool Program::Start(const std::wstring& exePath, const std::wstring& arguments) {
+    std::wstring commandLine = CommandLine(exePath);
     if (!arguments.empty()) {
-        commandLine += " " + arguments;
+        commandLine += L" " + arguments;
     }
-    STARTUPINFOA startup{};
+    STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION pi{};
-    if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                         &startup, &pi)) {
         return false;
     }
@@ -166,8 +272,21 @@ std::string Text(HWND hwnd) {
     return text;
 }
 
+std::wstring WideText(HWND hwnd) {
+    const auto length = static_cast<size_t>(SendMessageW(hwnd, WM_GETTEXTLENGTH, 0, 0));
+    std::wstring text(length + 1, L'\0');
+    const auto got = static_cast<size_t>(
+        SendMessageW(hwnd, WM_GETTEXT, length + 1, reinterpret_cast<LPARAM>(text.data())));
+    text.resize(got < text.size() ? got : length);
+    return text;
+}
+
 void SetText(HWND hwnd, const std::string& text) {
     SendMessageA(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+void SetWideText(HWND hwnd, const std::wstring& text) {
+    SendMessageW(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
 }
 
 std::string ClassName(HWND hwnd) {

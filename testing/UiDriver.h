@@ -1,5 +1,11 @@
 // Drives a real program from another process, as a user would: start it, find its
 // windows and controls, click, type, read texts and list-view rows, answer message boxes.
+//
+// Encodings: paths from the build (TOOLKIT_PROGRAM_*) and from std::filesystem are UTF-8, and
+// every function here that takes a path or a command line takes UTF-8 (or UTF-16) and calls
+// the wide API, so a checkout under any folder name works. Texts exchanged with a window (Text,
+// SetText, Type, RowText, MessageText) are in the ANSI code page, as the programs read and
+// write them; Ansi() turns a UTF-8 path into what such a program reads.
 #pragma once
 
 #include "../shared/win/Handles.h"
@@ -25,8 +31,10 @@ public:
     Program& operator=(Program&&) = default;
     ~Program();
 
-    // Starts `exePath` with `arguments`; false when it could not start.
+    // Starts `exePath` (UTF-8; slashes either way) with `arguments` (UTF-8, already quoted as a
+    // command line: see QuoteArgument); false when it could not start.
     bool Start(const std::string& exePath, const std::string& arguments = {});
+    bool Start(const std::wstring& exePath, const std::wstring& arguments = {});
 
     // Waits for a visible top-level window of this process with the given title.
     HWND WaitForWindow(const std::string& title, Duration timeout = 15s) const;
@@ -46,6 +54,24 @@ private:
     win::ProcessInfo info_;
 };
 
+// UTF-8 <-> UTF-16. Invalid UTF-8 becomes U+FFFD.
+std::wstring Wide(const std::string& utf8);
+std::string Utf8(const std::wstring& wide);
+// A UTF-8 text in the ANSI code page ('?' for what the code page lacks): a path typed into an
+// ANSI program, or compared with what it shows.
+std::string Ansi(const std::string& utf8);
+// `path` with backslashes (the build hands out paths such as "Z:/folder/Program.exe").
+std::string WindowsPath(std::string path);
+std::wstring WindowsPath(std::wstring path);
+// One command-line argument, quoted only where needed so that the C runtime and
+// CommandLineToArgvW give it back unchanged (spaces, quotes, backslashes before quotes).
+std::string QuoteArgument(const std::string& argument);
+std::wstring QuoteArgument(const std::wstring& argument);
+// A whole command line: the program's path (always quoted, backslashes) and its arguments.
+std::string CommandLine(const std::string& exePath, const std::vector<std::string>& arguments = {});
+std::wstring CommandLine(const std::wstring& exePath,
+                         const std::vector<std::wstring>& arguments = {});
+
 // Windows of a process: top-level, visible ones with a given title (or any title).
 HWND FindTopLevel(DWORD processId, const std::string& title);
 
@@ -54,7 +80,10 @@ HWND Control(HWND window, int id);
 
 // Texts.
 std::string Text(HWND hwnd);
+// The text through the wide API (a Unicode window such as Kestrin's, or a path).
+std::wstring WideText(HWND hwnd);
 void SetText(HWND hwnd, const std::string& text);
+void SetWideText(HWND hwnd, const std::wstring& text);
 std::string ClassName(HWND hwnd);
 
 // Input. Click posts BM_CLICK (buttons, check boxes, option buttons) and waits for

@@ -8,6 +8,8 @@
 
 #include "../shared/mdlMain.h"
 
+#include <shellapi.h>
+
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -22,15 +24,22 @@ HWND WaitForAnyWindow(const ui::Program& program) {
 
 } // namespace
 
-int main(int argc, char** argv) {
-    if (argc < 2) {
+int main() {
+    // The wide command line: the C runtime's argv is in the ANSI code page, which cannot hold
+    // every letter of a folder's name.
+    int argc = 0;
+    LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+    if (argv == nullptr || argc < 2) {
         std::fprintf(stderr, "usage: uitool PROGRAM.exe [--about]\n");
         return 2;
     }
-    const bool about = argc > 2 && std::string(argv[2]) == "--about";
+    const std::wstring exe = argv[1];
+    const bool about = argc > 2 && std::wstring(argv[2]) == L"--about";
+    LocalFree(argv);
     ui::Program program;
-    if (!program.Start(argv[1])) {
-        std::fprintf(stderr, "uitool: cannot start %s (error %lu)\n", argv[1], GetLastError());
+    if (!program.Start(exe)) {
+        const DWORD error = GetLastError();
+        std::fprintf(stderr, "uitool: cannot start %s (error %lu)\n", ui::Utf8(exe).c_str(), error);
         return 1;
     }
     HWND main = WaitForAnyWindow(program);

@@ -5,6 +5,7 @@
 // alternately, in the same run; the best round of each is reported with their ratio. Then lines are
 // written to an echoing child (and to cmd) and the time until each answer arrives is reported.
 #include "NestedActions.h"
+#include "UiDriver.h"
 #include "clsConsole.h"
 
 #include <windows.h>
@@ -30,10 +31,9 @@ double Now() {
     return static_cast<double>(t.QuadPart) / static_cast<double>(frequency.QuadPart);
 }
 
+// The child's path, quoted, in the code page the console's command lines use.
 std::string ChildPath() {
-    std::string path = ZANDOCK_CHILD;
-    std::replace(path.begin(), path.end(), '/', '\\');
-    return path;
+    return ui::Ansi(ui::CommandLine(TOOLKIT_PROGRAM_ZANDOCK_CHILD));
 }
 
 std::string MakeFile(size_t mib) {

@@ -16,9 +16,22 @@ struct RunResult {
     std::string out;
 };
 
+// One word for the shell, whatever it holds (a quote closes, is escaped, and reopens).
+std::string Quoted(const std::string& text) {
+    std::string quoted = "'";
+    for (const char c : text) {
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return quoted + "'";
+}
+
+std::string Quoted(const fs::path& path) {
+    return Quoted(path.string());
+}
+
 // Runs kestrin-scan with `args` (already quoted for the shell); stderr joins stdout.
 RunResult Scan(const std::string& args) {
-    const std::string command = std::string("'") + KESTRIN_SCAN_PATH + "' " + args + " 2>&1";
+    const std::string command = Quoted(std::string(KESTRIN_SCAN_PATH)) + " " + args + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     RunResult result{-1, {}};
     if (pipe == nullptr) {
@@ -31,11 +44,6 @@ RunResult Scan(const std::string& args) {
     const int status = pclose(pipe);
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return result;
-}
-
-std::string Quoted(const fs::path& path) {
-    std::string quoted = "'";
-    return quoted.append(path.string()).append("'");
 }
 
 class ScanTool : public TempTree {

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "TestFiles.h"
+#include "UiDriver.h"
 
 #include <gtest/gtest.h>
 
@@ -46,8 +47,8 @@ ScanRun Scan(const std::wstring& arguments) {
     si.hStdOutput = writeEnd;
     si.hStdError = writeEnd;
     si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    const std::string exe = KESTRIN_SCAN_EXE;
-    std::wstring command = L"\"" + std::wstring(exe.begin(), exe.end()) + L"\" " + arguments;
+    std::wstring command =
+        ui::CommandLine(ui::Wide(TOOLKIT_PROGRAM_KESTRIN_SCAN)) + L" " + arguments;
     PROCESS_INFORMATION pi{};
     if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
                        nullptr, &si, &pi)) {

@@ -48,16 +48,9 @@ fs::path Scratch(const wchar_t* name) {
     return folder;
 }
 
-// Texts of another process's windows, wide: WM_GETTEXT is carried across processes.
-std::wstring WideText(HWND hwnd) {
-    wchar_t buffer[4096] = {};
-    SendMessageW(hwnd, WM_GETTEXT, std::size(buffer), reinterpret_cast<LPARAM>(buffer));
-    return buffer;
-}
-
-void SetWideText(HWND hwnd, const std::wstring& text) {
-    SendMessageW(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
-}
+// Kestrin's window is Unicode: its texts are read and set wide.
+using ui::SetWideText;
+using ui::WideText;
 
 // Memory in the program's process, for list-view texts and a dropped file list.
 class Remote {
@@ -137,9 +130,8 @@ TEST_F(KestrinWindow, StartsAsDesigned) {
     EXPECT_EQ(ui::Text(Control(ids::Check1)), "Allways On Top");
     EXPECT_TRUE(ui::IsChecked(Control(ids::Check1)));
     EXPECT_TRUE(ui::IsTopmost(main));
-    std::string exe = TOOLKIT_PROGRAM_KESTRIN;
-    std::replace(exe.begin(), exe.end(), '/', '\\');
-    EXPECT_EQ(ui::Text(Control(ids::txtPath)), exe.substr(0, exe.find_last_of("\\/") + 1));
+    const std::wstring exe = ui::WindowsPath(ui::Wide(TOOLKIT_PROGRAM_KESTRIN));
+    EXPECT_EQ(WideText(Control(ids::txtPath)), exe.substr(0, exe.find_last_of(L'\\') + 1));
     EXPECT_EQ(ui::ColumnCount(Control(ids::ListView1)), 1);
 
     const LONG style = GetWindowLongW(main, GWL_STYLE);

@@ -1,5 +1,6 @@
 #include "TestServices.h"
 
+#include "UiDriver.h"
 #include "win/Handles.h"
 
 #include <thread>
@@ -15,6 +16,14 @@ win::UniqueService OpenManager() {
 
 win::UniqueService OpenService(const win::UniqueService& manager, const std::string& name) {
     return win::UniqueService(OpenServiceA(manager.Get(), name.c_str(), SERVICE_ALL_ACCESS));
+}
+
+// Service names are ANSI texts, as Orvell reads them.
+std::wstring FromAnsi(const std::string& text) {
+    std::wstring wide(text.size(), L'\0');
+    wide.resize(MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()),
+                                    wide.data(), static_cast<int>(wide.size())));
+    return wide;
 }
 
 } // namespace
@@ -39,16 +48,6 @@ std::set<std::string> NamesOfType(DWORD type) {
         names.insert(name);
     }
     return names;
-}
-
-std::string WindowsPath(const std::string& path) {
-    std::string result = path;
-    for (char& c : result) {
-        if (c == '/') {
-            c = '\\';
-        }
-    }
-    return result;
 }
 
 DWORD State(const std::string& name) {
@@ -80,14 +79,14 @@ bool WaitForState(const std::string& name, DWORD state, std::chrono::millisecond
 TestService::TestService(const std::string& exe, const std::string& name,
                          const std::string& displayName, bool slow)
     : name_(name), displayName_(displayName) {
-    std::string command = "\"";
-    command += WindowsPath(exe);
-    command += slow ? "\" slow" : "\"";
+    // The path is UTF-8 and may hold any letter: only the wide call keeps it whole.
+    const std::wstring command = ui::CommandLine(
+        ui::Wide(exe), slow ? std::vector<std::wstring>{L"slow"} : std::vector<std::wstring>{});
     const win::UniqueService manager = OpenManager();
-    const win::UniqueService service(
-        CreateServiceA(manager.Get(), name.c_str(), displayName.c_str(), SERVICE_ALL_ACCESS,
-                       SERVICE_WIN32_OWN_PROCESS, SERVICE_DEMAND_START, SERVICE_ERROR_IGNORE,
-                       command.c_str(), nullptr, nullptr, nullptr, nullptr, nullptr));
+    const win::UniqueService service(CreateServiceW(
+        manager.Get(), FromAnsi(name).c_str(), FromAnsi(displayName).c_str(), SERVICE_ALL_ACCESS,
+        SERVICE_WIN32_OWN_PROCESS, SERVICE_DEMAND_START, SERVICE_ERROR_IGNORE, command.c_str(),
+        nullptr, nullptr, nullptr, nullptr, nullptr));
     created_ = static_cast<bool>(service);
     createError_ = created_ ? 0 : GetLastError();
 }

@@ -12,9 +12,6 @@ namespace testsvc {
 
 using namespace std::chrono_literals;
 
-// The test service's path in the form CreateServiceA wants (backslashes).
-std::string WindowsPath(const std::string& path);
-
 // The names of the services of `type`, listed by the manager through the wide API.
 std::set<std::string> NamesOfType(DWORD type);
 
@@ -25,8 +22,8 @@ bool WaitForState(const std::string& name, DWORD state, std::chrono::millisecond
 
 class TestService {
 public:
-    // Registers `exe` (with "slow" as its argument when asked) as a stopped, demand-start
-    // service of its own process.
+    // Registers `exe` (a UTF-8 path, with "slow" as its argument when asked) as a stopped,
+    // demand-start service of its own process.
     TestService(const std::string& exe, const std::string& name, const std::string& displayName,
                 bool slow = false);
     TestService(const TestService&) = delete;

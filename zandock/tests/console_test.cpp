@@ -2,6 +2,7 @@
 #include "clsConsole.h"
 #include "clsKillProcess.h"
 #include "NestedActions.h"
+#include "UiDriver.h"
 
 #include <gtest/gtest.h>
 
@@ -13,10 +14,9 @@
 
 namespace {
 
+// The child's path, quoted, in the code page Zandock's command lines use.
 std::string ChildPath() {
-    std::string path = TOOLKIT_PROGRAM_ZANDOCK_CHILD;
-    std::replace(path.begin(), path.end(), '/', '\\');
-    return path;
+    return ui::Ansi(ui::CommandLine(TOOLKIT_PROGRAM_ZANDOCK_CHILD));
 }
 
 // Every event of one object, in order, with the object's Ready when it was raised.

@@ -16,10 +16,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// The child's path, quoted, in the code page Zandock's command lines use.
 std::string ChildPath() {
-    std::string path = TOOLKIT_PROGRAM_ZANDOCK_CHILD;
-    std::replace(path.begin(), path.end(), '/', '\\');
-    return path;
+    return ui::Ansi(ui::CommandLine(TOOLKIT_PROGRAM_ZANDOCK_CHILD));
 }
 
 std::string Banner() {
