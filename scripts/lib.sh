@@ -3,8 +3,10 @@ set -euo pipefail
 
 TOOLKIT_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 TOOLKIT_PROGRAMS=(kestrin tollbeck quenwick orvell zandock)
+# fonts-wine: Marlett and Tahoma for the prefixes (only recommended by wine, and recommended
+# packages are not installed here).
 TOOLKIT_PACKAGES=(cmake make g++ googletest python3 clang-format clang-tidy g++-mingw-w64-x86-64-posix
-                  wine wine64 xvfb xdotool imagemagick x11-utils)
+                  wine wine64 fonts-wine xvfb xdotool imagemagick x11-utils)
 
 say() { printf '%s\n' "$*" >&2; }
 
