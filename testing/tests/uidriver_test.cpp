@@ -89,7 +89,7 @@ TEST(Encodings, RoundTripsAndTheCodePage) {
 fs::path Scratch(const std::wstring& name) {
     wchar_t temp[MAX_PATH];
     GetTempPathW(MAX_PATH, temp);
-    const fs::path folder = fs::path(temp) / name;
+    fs::path folder = fs::path(temp) / name;
     fs::remove_all(folder);
     fs::create_directories(folder);
     return folder;
