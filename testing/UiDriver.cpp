@@ -1,6 +1,7 @@
 #include "UiDriver.h"
 
 #include "../shared/win/Layout.h"
+#include "../shared/win/Process.h"
 
 #include <commctrl.h>
 
@@ -23,28 +24,10 @@ bool WaitFor(const std::function<bool()>& condition, Duration timeout) {
 }
 
 std::wstring Wide(const std::string& utf8) {
-    if (utf8.empty()) {
-        return {};
-    }
-    const int size = static_cast<int>(utf8.size());
-    std::wstring wide(MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, wide.data(), static_cast<int>(wide.size()));
-    return wide;
+    return win::Widen(utf8, CP_UTF8);
 }
 
 namespace {
-
-std::string Narrow(UINT codePage, const std::wstring& wide) {
-    if (wide.empty()) {
-        return {};
-    }
-    const int size = static_cast<int>(wide.size());
-    std::string text(
-        WideCharToMultiByte(codePage, 0, wide.data(), size, nullptr, 0, nullptr, nullptr), '\0');
-    WideCharToMultiByte(codePage, 0, wide.data(), size, text.data(), static_cast<int>(text.size()),
-                        nullptr, nullptr);
-    return text;
-}
 
 template <typename String> String Backslashes(String path) {
     std::replace(path.begin(), path.end(), '/', '\\');
@@ -92,11 +75,11 @@ String JoinCommandLine(const String& exePath, const std::vector<String>& argumen
 } // namespace
 
 std::string Utf8(const std::wstring& wide) {
-    return Narrow(CP_UTF8, wide);
+    return win::Narrow(wide, CP_UTF8);
 }
 
 std::string Ansi(const std::string& utf8) {
-    return Narrow(CP_ACP, Wide(utf8));
+    return win::Narrow(Wide(utf8));
 }
 
 std::string WindowsPath(std::string path) {
@@ -135,19 +118,8 @@ bool Program::Start(const std::string& exePath, const std::string& arguments) {
 }
 
 bool Program::Start(const std::wstring& exePath, const std::wstring& arguments) {
-    std::wstring commandLine = CommandLine(exePath);
-    if (!arguments.empty()) {
-        commandLine += L" " + arguments;
-    }
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION pi{};
-    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &startup, &pi)) {
-        return false;
-    }
-    info_ = win::ProcessInfo::From(pi);
-    return true;
+    info_ = win::StartProgram(WindowsPath(exePath), arguments);
+    return static_cast<bool>(info_.process);
 }
 
 HWND Program::WaitForWindow(const std::string& title, Duration timeout) const {

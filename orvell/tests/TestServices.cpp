@@ -2,6 +2,7 @@
 
 #include "UiDriver.h"
 #include "win/Handles.h"
+#include "win/Process.h"
 
 #include <thread>
 #include <vector>
@@ -16,14 +17,6 @@ win::UniqueService OpenManager() {
 
 win::UniqueService OpenService(const win::UniqueService& manager, const std::string& name) {
     return win::UniqueService(OpenServiceA(manager.Get(), name.c_str(), SERVICE_ALL_ACCESS));
-}
-
-// Service names are ANSI texts, as Orvell reads them.
-std::wstring FromAnsi(const std::string& text) {
-    std::wstring wide(text.size(), L'\0');
-    wide.resize(MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()),
-                                    wide.data(), static_cast<int>(wide.size())));
-    return wide;
 }
 
 } // namespace
@@ -84,9 +77,9 @@ TestService::TestService(const std::string& exe, const std::string& name,
         ui::Wide(exe), slow ? std::vector<std::wstring>{L"slow"} : std::vector<std::wstring>{});
     const win::UniqueService manager = OpenManager();
     const win::UniqueService service(CreateServiceW(
-        manager.Get(), FromAnsi(name).c_str(), FromAnsi(displayName).c_str(), SERVICE_ALL_ACCESS,
-        SERVICE_WIN32_OWN_PROCESS, SERVICE_DEMAND_START, SERVICE_ERROR_IGNORE, command.c_str(),
-        nullptr, nullptr, nullptr, nullptr, nullptr));
+        manager.Get(), win::Widen(name).c_str(), win::Widen(displayName).c_str(),
+        SERVICE_ALL_ACCESS, SERVICE_WIN32_OWN_PROCESS, SERVICE_DEMAND_START, SERVICE_ERROR_IGNORE,
+        command.c_str(), nullptr, nullptr, nullptr, nullptr, nullptr));
     created_ = static_cast<bool>(service);
     createError_ = created_ ? 0 : GetLastError();
 }

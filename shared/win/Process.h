@@ -18,8 +18,10 @@ std::wstring InSystemFolder(std::wstring_view name);
 std::string InWindowsFolder(std::string_view name);
 std::string InSystemFolder(std::string_view name);
 
-// The code page's text as UTF-16 (the ANSI programs hand their texts to the wide calls).
-std::wstring Widen(std::string_view ansi);
+// A text in `codePage` as UTF-16 and back (the ANSI programs hand their texts to the wide
+// calls; paths from the build are UTF-8). Narrow writes '?' for what the code page lacks.
+std::wstring Widen(std::string_view text, UINT codePage = CP_ACP);
+std::string Narrow(std::wstring_view wide, UINT codePage = CP_ACP);
 
 struct StartOptions {
     WORD show = SW_SHOWNORMAL;

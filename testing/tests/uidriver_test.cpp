@@ -1,6 +1,7 @@
 // The driver's own ground: paths and command lines that survive any folder name, and the
 // test prefix that every window test relies on.
 #include "UiDriver.h"
+#include "win/Process.h"
 
 #include <shellapi.h>
 
@@ -129,11 +130,7 @@ std::string RunChild(const std::string& exe, const std::vector<std::string>& arg
 
 // A UTF-8 text as a program reading the ANSI code page sees it, back in UTF-8.
 std::string ThroughCodePage(const std::string& utf8) {
-    const std::string ansi = ui::Ansi(utf8);
-    std::wstring wide(ansi.size(), L'\0');
-    wide.resize(MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()),
-                                    wide.data(), static_cast<int>(wide.size())));
-    return ui::Utf8(wide);
+    return ui::Utf8(win::Widen(ui::Ansi(utf8)));
 }
 
 // The child's report: its path, the arguments read from the wide command line (whole), then
