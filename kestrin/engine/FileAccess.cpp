@@ -1,18 +1,13 @@
 #include "FileAccess.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <string>
 #include <system_error>
 
 #ifdef _WIN32
-// The engine stays free of <windows.h>; these two kernel32 calls are all it needs that
-// the standard library does not offer: a rename that never replaces (the library's
-// rename replaces) and the reparse-point attribute of junctions.
-extern "C" {
-__declspec(dllimport) int __stdcall MoveFileW(const wchar_t* existing, const wchar_t* target);
-__declspec(dllimport) unsigned long __stdcall GetFileAttributesW(const wchar_t* name);
-}
+#include <windows.h>
 #else
 #include <cerrno>
 #include <cstring>
@@ -45,51 +40,53 @@ Text TemporaryName(const Text& folder) {
 
 #ifdef _WIN32
 
-namespace {
+Reader::Reader() : handle_(INVALID_HANDLE_VALUE) {}
 
-// Symbolic links, junctions and other reparse points.
-bool IsLink(const fs::directory_entry& entry) {
-    constexpr unsigned long kInvalid = 0xFFFFFFFFul;
-    constexpr unsigned long kReparsePoint = 0x400;
-    const unsigned long attributes = GetFileAttributesW(entry.path().c_str());
-    return attributes != kInvalid && (attributes & kReparsePoint) != 0;
+Reader::~Reader() {
+    Close();
 }
 
-} // namespace
-
-Reader::~Reader() = default;
-
 bool Reader::Open(const fs::path& path) {
-    std::error_code ec;
-    const fs::file_status status = fs::status(path, ec);
-    if (ec || !fs::is_regular_file(status)) {
+    Close();
+    // Shared for everything, so that the scan never stands in another program's way.
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return false; // folders too: they open only with backup semantics
+    }
+    LARGE_INTEGER size{};
+    // A name such as NUL or COM1 opens a device wherever it stands.
+    if (GetFileType(file) != FILE_TYPE_DISK || !GetFileSizeEx(file, &size)) {
+        CloseHandle(file);
         return false;
     }
-    const auto size = fs::file_size(path, ec);
-    if (ec) {
-        return false;
-    }
-    stream_.open(path, std::ios::binary);
-    size_ = size;
-    return stream_.is_open();
+    handle_ = file;
+    size_ = static_cast<std::uint64_t>(size.QuadPart);
+    return true;
 }
 
 std::size_t Reader::ReadAt(std::uint64_t offset, char* buffer, std::size_t count) {
-    if (!stream_.is_open()) {
-        return 0;
+    std::size_t done = 0;
+    while (handle_ != INVALID_HANDLE_VALUE && done < count) {
+        OVERLAPPED at{};
+        const std::uint64_t where = offset + done;
+        at.Offset = static_cast<DWORD>(where);
+        at.OffsetHigh = static_cast<DWORD>(where >> 32);
+        const DWORD want = static_cast<DWORD>(std::min<std::size_t>(count - done, 1u << 30));
+        DWORD got = 0;
+        if (!ReadFile(handle_, buffer + done, want, &got, &at) || got == 0) {
+            break;
+        }
+        done += got;
     }
-    stream_.clear();
-    stream_.seekg(static_cast<std::streamoff>(offset));
-    if (!stream_) {
-        return 0;
-    }
-    stream_.read(buffer, static_cast<std::streamsize>(count));
-    return static_cast<std::size_t>(stream_.gcount());
+    return done;
 }
 
 void Reader::Close() {
-    if (stream_.is_open()) {
-        stream_.close();
+    if (handle_ != INVALID_HANDLE_VALUE) {
+        CloseHandle(handle_);
+        handle_ = INVALID_HANDLE_VALUE;
     }
 }
 
@@ -100,29 +97,39 @@ NewFile::~NewFile() {
 bool NewFile::Create(const Text& folder) {
     for (int attempt = 0; attempt < 8; ++attempt) {
         Text candidate = TemporaryName(folder);
-        if (NameTaken(candidate)) {
-            continue;
-        }
-        stream_.open(fs::path(candidate), std::ios::binary | std::ios::trunc);
-        if (stream_.is_open()) {
+        HANDLE file = CreateFileW(candidate.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file != INVALID_HANDLE_VALUE) {
+            handle_ = file;
             path_ = candidate;
             return true;
         }
-        return false;
+        if (GetLastError() != ERROR_FILE_EXISTS) {
+            return false;
+        }
     }
     return false;
 }
 
 bool NewFile::Write(const char* data, std::size_t count) {
-    stream_.write(data, static_cast<std::streamsize>(count));
-    return static_cast<bool>(stream_);
+    while (count > 0) {
+        const DWORD want = static_cast<DWORD>(std::min<std::size_t>(count, 1u << 30));
+        DWORD put = 0;
+        if (!WriteFile(static_cast<HANDLE>(handle_), data, want, &put, nullptr) || put == 0) {
+            return false;
+        }
+        data += put;
+        count -= put;
+    }
+    return true;
 }
 
 bool NewFile::Commit(const Text& target) {
-    stream_.flush();
-    const bool written = static_cast<bool>(stream_);
-    stream_.close();
-    if (!written || stream_.fail() || !RenameNoReplace(path_, target)) {
+    // The document must be whole on disk before its name appears.
+    const bool flushed = FlushFileBuffers(static_cast<HANDLE>(handle_)) != 0;
+    const bool closed = CloseHandle(static_cast<HANDLE>(handle_)) != 0;
+    handle_ = nullptr;
+    if (!flushed || !closed || !RenameNoReplace(path_, target)) {
         Discard();
         return false;
     }
@@ -131,12 +138,12 @@ bool NewFile::Commit(const Text& target) {
 }
 
 void NewFile::Discard() {
-    if (stream_.is_open()) {
-        stream_.close();
+    if (handle_ != nullptr) {
+        CloseHandle(static_cast<HANDLE>(handle_));
+        handle_ = nullptr;
     }
     if (!path_.empty()) {
-        std::error_code ec;
-        fs::remove(fs::path(path_), ec);
+        DeleteFileW(path_.c_str());
         path_.clear();
     }
 }
@@ -145,42 +152,41 @@ Listing::~Listing() = default;
 
 bool Listing::Open(const Text& folder) {
     folder_ = folder;
-    std::error_code ec;
-    it_ = fs::directory_iterator(fs::path(folder), ec);
-    return !ec;
-}
-
-bool Listing::Next(Entry& entry) {
-    std::error_code ec;
-    if (!first_) {
-        it_.increment(ec);
-    }
-    first_ = false;
-    if (ec || it_ == fs::directory_iterator()) {
+    entries_.clear();
+    WIN32_FIND_DATAW data{};
+    HANDLE search = FindFirstFileExW((folder + L"*").c_str(), FindExInfoBasic, &data,
+                                     FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+    if (search == INVALID_HANDLE_VALUE) {
         return false;
     }
-    entry.name = it_->path().filename().native();
-    entry.size = 0;
-    const fs::file_status status = it_->status(ec);
-    if (IsLink(*it_)) {
-        entry.kind = Kind::Link;
-    } else if (ec) {
-        entry.kind = Kind::Unknown;
-    } else if (fs::is_directory(status)) {
-        entry.kind = Kind::Folder;
-    } else if (fs::is_regular_file(status)) {
-        entry.kind = Kind::File;
-        entry.size = it_->file_size(ec);
-        if (ec) {
-            entry.kind = Kind::Unknown;
+    do {
+        const std::wstring_view name(data.cFileName);
+        if (name == L"." || name == L"..") {
+            continue;
         }
-    } else {
-        entry.kind = Kind::Other;
-    }
+        Entry entry;
+        entry.name = Text(name);
+        // Symbolic links, junctions and other reparse points are links here.
+        if ((data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+            entry.kind = Kind::Link;
+        } else if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+            entry.kind = Kind::Folder;
+        } else {
+            entry.kind = Kind::File;
+            entry.size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+            entry.sized = true;
+        }
+        entries_.push_back(std::move(entry));
+    } while (FindNextFileW(search, &data));
+    FindClose(search);
     return true;
 }
 
-bool Listing::OpenFile(const Entry& entry, Reader& reader) {
+bool Listing::Stat(Entry& entry) const {
+    return entry.sized;
+}
+
+bool Listing::OpenFile(const Entry& entry, Reader& reader) const {
     return reader.Open(fs::path(folder_ + entry.name));
 }
 
@@ -189,6 +195,8 @@ bool RenameNoReplace(const Text& from, const Text& to) {
 }
 
 #else
+
+Reader::Reader() = default;
 
 Reader::~Reader() {
     Close();
@@ -206,6 +214,7 @@ bool Reader::Open(const fs::path& path) {
 }
 
 bool Reader::OpenAt(int folder, const char* name) {
+    Close();
     // Non-blocking, so that a pipe swapped in after the listing cannot hang the scan.
     fd_ = ::openat(folder, name, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd_ < 0) {
@@ -213,8 +222,7 @@ bool Reader::OpenAt(int folder, const char* name) {
     }
     struct stat info {};
     if (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd_);
-        fd_ = -1;
+        Close();
         return false;
     }
     size_ = static_cast<std::uint64_t>(info.st_size);
@@ -295,6 +303,20 @@ void NewFile::Discard() {
     }
 }
 
+namespace {
+
+Listing::Kind KindOf(mode_t mode) {
+    if (S_ISREG(mode)) {
+        return Listing::Kind::File;
+    }
+    if (S_ISDIR(mode)) {
+        return Listing::Kind::Folder;
+    }
+    return S_ISLNK(mode) ? Listing::Kind::Link : Listing::Kind::Other;
+}
+
+} // namespace
+
 Listing::~Listing() {
     if (dir_ != nullptr) {
         ::closedir(static_cast<DIR*>(dir_));
@@ -303,55 +325,57 @@ Listing::~Listing() {
 
 bool Listing::Open(const Text& folder) {
     folder_ = folder;
-    dir_ = ::opendir(folder.c_str());
-    return dir_ != nullptr;
-}
-
-bool Listing::Next(Entry& entry) {
-    if (dir_ == nullptr) {
+    entries_.clear();
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) {
         return false;
     }
-    DIR* dir = static_cast<DIR*>(dir_);
-    for (;;) {
-        const dirent* found = ::readdir(dir);
-        if (found == nullptr) {
-            return false;
-        }
+    dir_ = dir;
+    errno = 0;
+    for (const dirent* found = ::readdir(dir); found != nullptr; found = ::readdir(dir)) {
         if (std::strcmp(found->d_name, ".") == 0 || std::strcmp(found->d_name, "..") == 0) {
             continue;
         }
+        Entry entry;
         entry.name = found->d_name;
-        entry.size = 0;
-        if (found->d_type == DT_DIR) {
+        switch (found->d_type) {
+        case DT_REG:
+            entry.kind = Kind::File; // its size waits until it is needed
+            break;
+        case DT_DIR:
             entry.kind = Kind::Folder;
-            return true;
-        }
-        if (found->d_type == DT_LNK) {
+            break;
+        case DT_LNK:
             entry.kind = Kind::Link;
-            return true;
-        }
-        if (found->d_type != DT_REG && found->d_type != DT_UNKNOWN) {
+            break;
+        case DT_UNKNOWN:
+            // File systems that give no kind in the listing: the walk needs it now.
+            Stat(entry);
+            break;
+        default:
             entry.kind = Kind::Other;
-            return true;
+            break;
         }
-        struct stat info {};
-        if (::fstatat(::dirfd(dir), found->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
-            entry.kind = Kind::Unknown;
-        } else if (S_ISREG(info.st_mode)) {
-            entry.kind = Kind::File;
-            entry.size = static_cast<std::uint64_t>(info.st_size);
-        } else if (S_ISDIR(info.st_mode)) {
-            entry.kind = Kind::Folder;
-        } else if (S_ISLNK(info.st_mode)) {
-            entry.kind = Kind::Link;
-        } else {
-            entry.kind = Kind::Other;
-        }
-        return true;
+        entries_.push_back(std::move(entry));
     }
+    return true;
 }
 
-bool Listing::OpenFile(const Entry& entry, Reader& reader) {
+bool Listing::Stat(Entry& entry) const {
+    struct stat info {};
+    if (dir_ == nullptr ||
+        ::fstatat(::dirfd(static_cast<DIR*>(dir_)), entry.name.c_str(), &info,
+                  AT_SYMLINK_NOFOLLOW) != 0) {
+        entry.kind = Kind::Unknown;
+        return false;
+    }
+    entry.kind = KindOf(info.st_mode);
+    entry.size = static_cast<std::uint64_t>(info.st_size);
+    entry.sized = true;
+    return true;
+}
+
+bool Listing::OpenFile(const Entry& entry, Reader& reader) const {
     return dir_ != nullptr && reader.OpenAt(::dirfd(static_cast<DIR*>(dir_)), entry.name.c_str());
 }
 

@@ -6,9 +6,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
+#include <memory>
+#include <vector>
 
 namespace kestrin::files {
 
@@ -16,15 +16,12 @@ namespace kestrin::files {
 // to open without being read.
 class Reader {
 public:
-    Reader() = default;
+    Reader();
     Reader(const Reader&) = delete;
     Reader& operator=(const Reader&) = delete;
     ~Reader();
 
     bool Open(const std::filesystem::path& path);
-#ifndef _WIN32
-    bool OpenAt(int folder, const char* name);
-#endif
     std::uint64_t Size() const {
         return size_;
     }
@@ -34,24 +31,28 @@ public:
     void Close();
 
 private:
+    friend class Listing;
 #ifdef _WIN32
-    std::ifstream stream_;
+    void* handle_;
 #else
+    bool OpenAt(int folder, const char* name);
     int fd_ = -1;
 #endif
     std::uint64_t size_ = 0;
 };
 
-// One open directory search. Entries come in the order the file system gives them, with
-// "." and ".." left out, and with their kind (and a file's size) known cheaply: on Linux
-// from the listing and one stat relative to the open folder, as find does.
+// One folder's entries, read whole when it is opened (as find does), in the order the file
+// system gives them, "." and ".." left out, each with its kind, and with its size where the
+// listing carries it (Windows' find data; on Linux the listing gives the kind only). The
+// folder stays open, so that its files are examined relative to it, from any thread.
 class Listing {
 public:
     enum class Kind { File, Folder, Link, Other, Unknown };
     struct Entry {
         Text name;
         Kind kind = Kind::Unknown;
-        std::uint64_t size = 0; // for files
+        bool sized = false; // `size` is known
+        std::uint64_t size = 0;
     };
 
     Listing() = default;
@@ -59,17 +60,19 @@ public:
     Listing& operator=(const Listing&) = delete;
     ~Listing();
 
-    bool Open(const Text& folder); // folder ends in a separator
-    bool Next(Entry& entry);       // false at the end, or when the listing fails
+    bool Open(const Text& folder); // folder ends in a separator; false when it cannot be listed
+    const std::vector<Entry>& Entries() const {
+        return entries_;
+    }
+    // Completes the kind and size of an entry that lacks its size; false when it cannot.
+    bool Stat(Entry& entry) const;
     // Opens a file entry of this listing for reading.
-    bool OpenFile(const Entry& entry, Reader& reader);
+    bool OpenFile(const Entry& entry, Reader& reader) const;
 
 private:
     Text folder_;
-#ifdef _WIN32
-    std::filesystem::directory_iterator it_;
-    bool first_ = true;
-#else
+    std::vector<Entry> entries_;
+#ifndef _WIN32
     void* dir_ = nullptr; // DIR*
 #endif
 };
@@ -93,7 +96,7 @@ private:
 
     Text path_;
 #ifdef _WIN32
-    std::ofstream stream_;
+    void* handle_ = nullptr;
 #else
     int fd_ = -1;
 #endif

@@ -1,5 +1,6 @@
 #include "mdSpliter.h"
 
+#include "CompoundCheck.h"
 #include "FileAccess.h"
 
 #include <algorithm>
@@ -132,12 +133,21 @@ Markers MarkersIn(const char* begin, const char* end) {
 // The file's bytes seen through one reusable buffer.
 class Scanner {
 public:
-    explicit Scanner(Reader& file) : file_(file), buffer_(new char[kChunk]) {}
+    explicit Scanner(Reader& file) : file_(file) {}
+
+    // The first bytes of the file are read once, for every question about its start.
+    bool Starts(std::string_view expected) {
+        if (headLength_ < 0) {
+            headLength_ = static_cast<int>(file_.ReadAt(0, head_, sizeof head_));
+        }
+        return expected.size() <= static_cast<std::size_t>(headLength_) &&
+               std::memcmp(head_, expected.data(), expected.size()) == 0;
+    }
 
     bool Prefix(std::string_view expected, std::uint64_t offset) {
-        char head[32];
-        return file_.ReadAt(offset, head, expected.size()) == expected.size() &&
-               std::memcmp(head, expected.data(), expected.size()) == 0;
+        char at[32];
+        return file_.ReadAt(offset, at, expected.size()) == expected.size() &&
+               std::memcmp(at, expected.data(), expected.size()) == 0;
     }
 
     // 1-based position of the first signature lying wholly within [offset, offset+length),
@@ -156,11 +166,11 @@ public:
         while (at < end) {
             const std::size_t want =
                 static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, end - at));
-            const std::size_t got = file_.ReadAt(at, buffer_.get(), want);
+            const std::size_t got = file_.ReadAt(at, Buffer(), want);
             if (got == 0) {
                 break;
             }
-            const char* begin = buffer_.get();
+            const char* begin = Buffer();
             const char* stop = begin + got;
             for (const char* hit = Find(begin, stop, kMarkerStem); hit != nullptr;
                  hit = Find(hit + 1, stop, kMarkerStem)) {
@@ -178,7 +188,12 @@ public:
         return found;
     }
 
-    char* Buffer() { return buffer_.get(); }
+    char* Buffer() {
+        if (!buffer_) {
+            buffer_.reset(new char[kChunk]);
+        }
+        return buffer_.get();
+    }
 
 private:
     std::uint64_t FindIn(std::uint64_t offset, std::uint64_t length, std::string_view needle) {
@@ -187,12 +202,12 @@ private:
         while (at + needle.size() <= end) {
             const std::size_t want =
                 static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, end - at));
-            const std::size_t got = file_.ReadAt(at, buffer_.get(), want);
+            const std::size_t got = file_.ReadAt(at, Buffer(), want);
             if (got < needle.size()) {
                 return 0;
             }
-            if (const char* hit = Find(buffer_.get(), buffer_.get() + got, needle)) {
-                return at + static_cast<std::uint64_t>(hit - buffer_.get()) - offset + 1;
+            if (const char* hit = Find(Buffer(), Buffer() + got, needle)) {
+                return at + static_cast<std::uint64_t>(hit - Buffer()) - offset + 1;
             }
             if (got < want) {
                 return 0;
@@ -204,6 +219,22 @@ private:
 
     Reader& file_;
     std::unique_ptr<char[]> buffer_;
+    char head_[24] = {};
+    int headLength_ = -1;
+};
+
+// A document inside a file, from its first byte to the end of the file.
+class FileRange : public kestrin::compound::ByteSource {
+public:
+    FileRange(Reader& file, std::uint64_t start) : file_(file), start_(start) {}
+    std::uint64_t Size() const override { return file_.Size() - start_; }
+    std::size_t ReadAt(std::uint64_t offset, char* buffer, std::size_t count) override {
+        return file_.ReadAt(start_ + offset, buffer, count);
+    }
+
+private:
+    Reader& file_;
+    std::uint64_t start_;
 };
 
 Text NamePart(const Text& path) {
@@ -241,61 +272,46 @@ bool WriteDocument(Reader& file, std::uint64_t offset, const Text& target, char*
     return out.Commit(target);
 }
 
-bool CutOpened(const Text& path, Reader& file, ScanListener& listener) {
-    const std::uint64_t size = file.Size();
-    Scanner scan(file);
-    const bool executable = size >= 2 && scan.Prefix("MZ", 0);
+// The structure check of a document: in the file written, or, on a dry run, where it lies.
+std::string CheckDocument(const Text& written, Reader& source, std::uint64_t start, bool word,
+                          bool dryRun) {
+    const auto kind = word ? kestrin::compound::DocumentKind::Word
+                           : kestrin::compound::DocumentKind::Excel;
+    if (dryRun) {
+        FileRange range(source, start);
+        return kestrin::compound::CheckStructure(range, kind);
+    }
+    Reader document;
+    if (!document.Open(std::filesystem::path(written))) {
+        return "the document cannot be opened again";
+    }
+    FileRange range(document, 0);
+    return kestrin::compound::CheckStructure(range, kind);
+}
+
+Outcome Reported(const kestrin::RepairReport& report) {
+    return report.check == kestrin::compound::kChecked ? Outcome::Repaired
+                                                       : Outcome::RepairedFailedCheck;
+}
+
+// The cutter's own reading of a file.
+Verdict DecideCut(const Text& path, Scanner& scan, std::uint64_t size, Verdict verdict) {
+    if (RefusedByName(path)) {
+        return verdict;
+    }
     const std::uint64_t textLength = std::min(size, kLongestText);
-
-    if (EndsWithAnyOf(path, kCutterExtensions) || EndsWithNoCase(path, ".virus")) {
-        return false;
-    }
     const std::uint64_t position = scan.FindSignature(0, textLength);
-    if (position == 0) {
-        return false;
+    if (position == 0 || (position > 1 && !scan.Starts("MZ"))) {
+        return verdict;
     }
-
-    if (position > 1) {
-        if (!executable) {
-            return false;
-        }
-        const Markers found = scan.MarkersAt(position - 1, textLength, false);
-        if (!found.Any()) {
-            return false;
-        }
-        const Text target = path + Widen(found.word ? ".doc" : ".xls");
-        if (kestrin::files::NameTaken(target)) {
-            return false;
-        }
-        if (listener.DryRun()) {
-            Announce(path, target, listener);
-            return true;
-        }
-        if (!WriteDocument(file, position - 1, target, scan.Buffer())) {
-            return false;
-        }
-        file.Close();
-        Announce(path, target, listener);
-        kestrin::files::RenameNoReplace(path, path + Widen(".VIRUS"));
-        listener.DoEvents();
-        return true;
-    }
-
-    const Markers found = scan.MarkersAt(0, textLength, false);
+    const Markers found = scan.MarkersAt(position - 1, textLength, false);
     if (!found.Any()) {
-        return false;
+        return verdict;
     }
-    const Text target = path + Widen(found.word ? ".doc" : ".xls");
-    if (kestrin::files::NameTaken(target)) {
-        return false;
-    }
-    // Renamed before it is listed: a row always names a file that exists.
-    file.Close();
-    if (!listener.DryRun() && !kestrin::files::RenameNoReplace(path, target)) {
-        return false;
-    }
-    Announce(path, target, listener);
-    return true;
+    verdict.repair = position > 1 ? Verdict::Repair::Embedded : Verdict::Repair::Bare;
+    verdict.word = found.word;
+    verdict.start = position - 1;
+    return verdict;
 }
 
 void Play(const ToneTable& tones, ScanListener& listener) {
@@ -332,19 +348,26 @@ std::uint8_t CheckInfectedFile(const Text& path, ScanListener& listener) {
 }
 
 std::uint8_t CheckInfectedFile(const Text& path, Reader& file, ScanListener& listener) {
+    const Verdict verdict = Decide(path, file, true);
+    Carry(path, file, verdict, listener);
+    return verdict.result;
+}
+
+Verdict Decide(const Text& path, Reader& file, bool resultNeeded) {
+    Verdict verdict;
     const std::uint64_t size = file.Size();
     if (size < kWindowMargin + kShortestWindow) {
-        return 0; // no window at all
+        return verdict; // no window at all
     }
     std::uint64_t window = size - kWindowMargin;
     if (window > kLongestText) {
         window = kWindowCap;
     }
     if (EndsWithNoCase(path, ".VIRUS") || EndsWithNoCase(path, ".MSI")) {
-        return 0;
+        return verdict;
     }
     Scanner scan(file);
-    const bool executable = scan.Prefix("MZ", 0);
+    const bool executable = scan.Starts("MZ");
     const bool listedExtension = EndsWithAnyOf(path, kTestExtensions);
     const std::uint64_t textLength = std::min(size, kLongestText);
 
@@ -352,19 +375,75 @@ std::uint8_t CheckInfectedFile(const Text& path, Reader& file, ScanListener& lis
     if (executable) {
         position = scan.FindSignature(kWindowStart - 1, window);
     } else if (!listedExtension && window >= DocumentSignature.size() &&
+               (resultNeeded || scan.Starts(SignatureText())) &&
                scan.Prefix(SignatureText(), kWindowStart - 1)) {
-        // Without "MZ" only a signature at the window's first byte can lead anywhere.
+        // Without "MZ" only a signature at the window's first byte can lead anywhere, and
+        // the cutter then moves the file only when it also begins with one.
         position = 1;
     }
     if (position == 0 || (position == 1 && listedExtension)) {
-        return 0;
+        return verdict;
     }
     // The marker text starts at the window-relative position, used as a file position.
     if (!scan.MarkersAt(position - 1, textLength, true).Any()) {
-        return 0;
+        return verdict;
     }
-    CutOpened(path, file, listener);
-    return position > 1 ? 1 : 2;
+    verdict.result = position > 1 ? 1 : 2;
+    return DecideCut(path, scan, size, verdict);
+}
+
+bool RefusedByName(const Text& name) {
+    return EndsWithAnyOf(name, kCutterExtensions) || EndsWithNoCase(name, ".virus");
+}
+
+Outcome Carry(const Text& path, Reader& file, const Verdict& verdict, ScanListener& listener) {
+    if (verdict.repair == Verdict::Repair::None) {
+        return Outcome::Nothing;
+    }
+    const bool dryRun = listener.DryRun();
+    const Text target = path + Widen(verdict.word ? ".doc" : ".xls");
+    if (kestrin::files::NameTaken(target)) {
+        return Outcome::NameTaken;
+    }
+    kestrin::RepairReport report;
+    report.infected = path;
+    report.document = target;
+    if (verdict.repair == Verdict::Repair::Embedded) {
+        report.kind = verdict.word ? kestrin::RepairReport::Kind::Doc
+                                   : kestrin::RepairReport::Kind::Xls;
+        report.bytes = file.Size() - verdict.start;
+        if (!dryRun) {
+            Scanner scan(file);
+            if (!WriteDocument(file, verdict.start, target, scan.Buffer())) {
+                return Outcome::Failed;
+            }
+            file.Close();
+        }
+        report.check = CheckDocument(target, file, verdict.start, verdict.word, dryRun);
+        Announce(path, target, listener);
+        if (!dryRun) {
+            kestrin::files::RenameNoReplace(path, path + Widen(".VIRUS"));
+        }
+        listener.DocumentReported(report);
+        if (!dryRun) {
+            listener.DoEvents();
+        }
+        return Reported(report);
+    }
+
+    report.kind = kestrin::RepairReport::Kind::Bare;
+    // Renamed before it is listed: a row always names a file that exists.
+    if (!dryRun) {
+        file.Close();
+        if (!kestrin::files::RenameNoReplace(path, target)) {
+            return Outcome::Failed;
+        }
+    }
+    report.check = CheckDocument(target, file, 0, verdict.word, dryRun);
+    file.Close();
+    Announce(path, target, listener);
+    listener.DocumentReported(report);
+    return Reported(report);
 }
 
 bool CutDocument(const Text& path, ScanListener& listener) {
@@ -372,7 +451,10 @@ bool CutDocument(const Text& path, ScanListener& listener) {
     if (!file.Open(std::filesystem::path(path))) {
         return false;
     }
-    return CutOpened(path, file, listener);
+    Scanner scan(file);
+    const Verdict verdict = DecideCut(path, scan, file.Size(), Verdict{});
+    const Outcome outcome = Carry(path, file, verdict, listener);
+    return outcome == Outcome::Repaired || outcome == Outcome::RepairedFailedCheck;
 }
 
 Text GetFolderPart(const Text& text) {

@@ -39,6 +39,34 @@ std::uint8_t CheckInfectedFile(const Text& path, kestrin::files::Reader& file,
 // Repairs one file by its own rules; true once a file has its new name.
 bool CutDocument(const Text& path, ScanListener& listener);
 
+// What the test and then the cutter make of one opened file, before anything changes.
+struct Verdict {
+    enum class Repair { None, Embedded, Bare };
+    std::uint8_t result = 0; // the test's result
+    Repair repair = Repair::None;
+    bool word = false;       // a Word document (.doc), else an Excel workbook (.xls)
+    std::uint64_t start = 0; // byte offset of an embedded document
+};
+
+// Reads only. With `resultNeeded` false (the walk, which does not use the test's result)
+// the reading stops as soon as no repair can follow, and `result` may stay 0.
+Verdict Decide(const Text& path, kestrin::files::Reader& file, bool resultNeeded);
+
+// True when the cutter refuses the name whatever the file holds: such a file needs no reading
+// by the walk.
+bool RefusedByName(const Text& name);
+
+// What carrying out a verdict came to.
+enum class Outcome {
+    Nothing,   // no repair was due
+    Repaired,  // listed (and, unless a dry run, done)
+    RepairedFailedCheck, // the same, but the document's structure check found a fault
+    NameTaken, // the document's name exists already: left alone
+    Failed,    // writing or renaming failed: nothing listed
+};
+Outcome Carry(const Text& path, kestrin::files::Reader& file, const Verdict& verdict,
+              ScanListener& listener);
+
 // The text up to and including its last separator; empty when it has none.
 Text GetFolderPart(const Text& text);
 
