@@ -1,6 +1,6 @@
 // kestrin-scan: the scan of the window, from a command line (a rescue system with a
 // mounted Windows disk, or a script).
-#include "mdSpliter.h"
+#include "Report.h"
 #include "mdlCari.h"
 
 #ifdef _WIN32
@@ -8,10 +8,12 @@
 #endif
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -20,9 +22,10 @@ namespace {
 
 constexpr int kExitDone = 0;
 constexpr int kExitBadUse = 2;
+constexpr unsigned kMostThreads = 256;
 
 constexpr char kUsage[] =
-    "usage: kestrin-scan [--dry-run] PATH\n"
+    "usage: kestrin-scan [--dry-run] [--json] [--threads N] PATH\n"
     "\n"
     "Walks PATH and every folder below it, and repairs documents that a file-infecting\n"
     "virus has wrapped: an executable carrying a Word or Excel document gets the document\n"
@@ -30,10 +33,17 @@ constexpr char kUsage[] =
     "document under a foreign extension gets .doc or .xls added to its name. Existing\n"
     "files are never replaced. A file PATH scans the folder that holds it.\n"
     "\n"
-    "Each repair prints one line, PATH => NEW NAME, then a summary line follows.\n"
+    "Each repair prints one line, PATH => NEW NAME, then a summary line follows. Each\n"
+    "repaired document's structure is checked (read-only); the summary counts those that\n"
+    "fail the check, which are written all the same.\n"
     "\n"
-    "  --dry-run   print what a scan would repair, change nothing\n"
-    "  -h, --help  show this text\n"
+    "  --dry-run      print what a scan would repair, change nothing\n"
+    "  --json         one JSON object per line instead: each repair (infected, document,\n"
+    "                 kind doc/xls/bare, bytes, check), then the summary (entries, opened,\n"
+    "                 repairs, failures, skipped_existing, failed_check, seconds, dry_run)\n"
+    "  --threads N    threads that open and test files ahead of the walk (default: one per\n"
+    "                 processor); the output is the same for every N\n"
+    "  -h, --help     show this text\n"
     "\n"
     "Exit status: 0 the scan ran to its end (whether or not anything was found);\n"
     "             2 bad usage, or PATH does not exist or cannot be listed.\n";
@@ -56,21 +66,40 @@ std::string Printable(const kestrin::Text& text) {
 
 class ConsoleListener : public kestrin::ScanListener {
 public:
-    explicit ConsoleListener(bool dryRun) : dryRun_(dryRun) {}
+    ConsoleListener(bool dryRun, bool json) : dryRun_(dryRun), json_(json) {}
 
     bool ScanStopped() override { return false; }
     bool DryRun() override { return dryRun_; }
     void DocumentFixed(const kestrin::Text& row) override {
-        ++count_;
-        std::fputs((Printable(row) + "\n").c_str(), stdout);
-        std::fflush(stdout);
+        if (!json_) {
+            Print(Printable(row));
+        }
     }
-    unsigned long Count() const { return count_; }
+    void DocumentReported(const kestrin::RepairReport& report) override {
+        if (json_) {
+            Print(kestrin::report::RepairLine(report));
+        }
+    }
 
 private:
+    static void Print(const std::string& line) {
+        std::fputs((line + "\n").c_str(), stdout);
+        std::fflush(stdout);
+    }
+
     bool dryRun_;
-    unsigned long count_ = 0;
+    bool json_;
 };
+
+// The number of --threads: a whole number from 1 up; 0 when it is none.
+unsigned ThreadCount(const std::string& text) {
+    if (text.empty() || text.size() > 3 ||
+        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        return 0;
+    }
+    const unsigned long value = std::stoul(text);
+    return value <= kMostThreads ? static_cast<unsigned>(value) : 0;
+}
 
 int Fail(const std::string& message) {
     std::fputs(("kestrin-scan: " + message + "\n").c_str(), stderr);
@@ -79,7 +108,10 @@ int Fail(const std::string& message) {
 
 template <typename CharT> int Run(const std::vector<std::basic_string<CharT>>& args) {
     bool dryRun = false;
+    bool json = false;
+    unsigned threads = std::max(1u, std::thread::hardware_concurrency());
     bool optionsDone = false;
+    bool threadsNext = false;
     std::vector<fs::path> paths;
     for (const auto& arg : args) {
         // Options are plain ASCII; anything else is a PATH. (Cutting wide characters down to
@@ -91,8 +123,20 @@ template <typename CharT> int Run(const std::vector<std::basic_string<CharT>>& a
             std::fputs(kUsage, stdout);
             return kExitDone;
         }
-        if (!optionsDone && ascii == "--dry-run") {
+        if (threadsNext || (!optionsDone && ascii.rfind("--threads=", 0) == 0)) {
+            const std::string count = threadsNext ? ascii : ascii.substr(10);
+            threadsNext = false;
+            threads = ThreadCount(count);
+            if (threads == 0) {
+                return Fail("--threads wants a number from 1 to " + std::to_string(kMostThreads) +
+                            "\n" + kUsage);
+            }
+        } else if (!optionsDone && ascii == "--threads") {
+            threadsNext = true;
+        } else if (!optionsDone && ascii == "--dry-run") {
             dryRun = true;
+        } else if (!optionsDone && ascii == "--json") {
+            json = true;
         } else if (!optionsDone && ascii == "--") {
             optionsDone = true;
         } else if (!optionsDone && ascii.size() > 1 && ascii[0] == '-') {
@@ -100,6 +144,9 @@ template <typename CharT> int Run(const std::vector<std::basic_string<CharT>>& a
         } else {
             paths.emplace_back(arg);
         }
+    }
+    if (threadsNext) {
+        return Fail(std::string("--threads wants a number\n") + kUsage);
     }
     if (paths.size() != 1) {
         return Fail(std::string(paths.empty() ? "no PATH given" : "only one PATH, please") + "\n" +
@@ -124,10 +171,14 @@ template <typename CharT> int Run(const std::vector<std::basic_string<CharT>>& a
         return Fail(Printable(root.native()) + ": cannot list this folder (" + ec.message() + ")");
     }
 
-    ConsoleListener listener(dryRun);
-    mdlCari::ScanRoot(root.native(), listener);
-    std::printf(dryRun ? "%lu file(s) would be repaired.\n" : "%lu file(s) repaired.\n",
-                listener.Count());
+    ConsoleListener listener(dryRun, json);
+    const auto start = std::chrono::steady_clock::now();
+    const mdlCari::ScanTotals totals = mdlCari::ScanRoot(root.native(), listener, threads);
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const std::string summary = json ? kestrin::report::SummaryLine(totals, seconds, dryRun)
+                                     : kestrin::report::SummaryText(totals, dryRun);
+    std::fputs((summary + "\n").c_str(), stdout);
     return kExitDone;
 }
 

@@ -77,12 +77,9 @@ template <std::size_t N> bool EndsWithAnyOf(const Text& text, const std::string_
                        [&](std::string_view ext) { return EndsWithNoCase(text, ext); });
 }
 
-const char* Find(const char* begin, const char* end, std::string_view needle) {
-    if (end - begin < static_cast<std::ptrdiff_t>(needle.size())) {
-        return nullptr;
-    }
-#ifdef _WIN32
-    // No memmem in the Windows C library: memchr for the first byte, then compare.
+// memchr for the first byte, then compare: the quickest way to a needle whose first byte is
+// rare in what is searched (the signature's 0xD0, in text and in most program code).
+const char* FindByFirstByte(const char* begin, const char* end, std::string_view needle) {
     const char* last = end - needle.size();
     for (const char* at = begin; at <= last; ++at) {
         at = static_cast<const char*>(
@@ -95,7 +92,19 @@ const char* Find(const char* begin, const char* end, std::string_view needle) {
         }
     }
     return nullptr;
+}
+
+const char* Find(const char* begin, const char* end, std::string_view needle) {
+    if (end - begin < static_cast<std::ptrdiff_t>(needle.size())) {
+        return nullptr;
+    }
+#ifdef _WIN32
+    return FindByFirstByte(begin, end, needle); // no memmem in the Windows C library
 #else
+    // The marker phrases begin with "M", common in text: memmem skips better there.
+    if (static_cast<unsigned char>(needle[0]) == DocumentSignature[0]) {
+        return FindByFirstByte(begin, end, needle);
+    }
     return static_cast<const char*>(
         memmem(begin, static_cast<std::size_t>(end - begin), needle.data(), needle.size()));
 #endif

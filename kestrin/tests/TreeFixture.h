@@ -82,6 +82,7 @@ public:
         }
     }
     void DocumentFixed(const Text& row) override { rows.push_back(row); }
+    void DocumentReported(const RepairReport& report) override { reports.push_back(report); }
     void Beep(unsigned frequency, unsigned) override { tones.push_back(frequency); }
     bool DryRun() override { return dryRun; }
 
@@ -89,6 +90,7 @@ public:
     bool dryRun = false;
     std::function<void(const Text&)> onFile;
     std::vector<Text> folders, files, rows;
+    std::vector<RepairReport> reports;
     std::vector<unsigned> tones;
 };
 

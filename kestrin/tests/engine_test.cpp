@@ -676,3 +676,126 @@ TEST_F(Faults, NoTemporaryFileStaysBehind) {
 }
 
 } // namespace
+
+namespace {
+
+// The same mixed tree in two places: repairs of every kind, names that are taken or
+// refused, small files, links, in nested folders.
+void MakeMixedTree(const fs::path& at) {
+    const std::string word = MakeBytes(60000, true, {{30000, kSig}, {31000, "Microsoft Word"}});
+    const std::string excel = MakeBytes(300000, true, {{250000, kSig}, {250100, "Microsoft Excel"}});
+    const std::string bare =
+        MakeBytes(20000, false, {{0, kSig}, {9999, kSig}, {500, "Microsoft Word"}});
+    for (int i = 0; i < 240; ++i) {
+        const fs::path folder = at / std::string("d").append(std::to_string(i % 4)) /
+                                std::string("e").append(std::to_string(i % 3));
+        const auto name = [&](const char* prefix, const char* ext) {
+            return std::string(prefix).append(std::to_string(i)).append(ext);
+        };
+        switch (i % 8) {
+        case 0:
+            WriteFile(folder / name("w", ".exe"), word);
+            break;
+        case 1:
+            WriteFile(folder / name("x", ".scr"), excel);
+            break;
+        case 2:
+            WriteFile(folder / name("b", ".dat"), bare);
+            break;
+        case 3:
+            WriteFile(folder / name("t", ".exe"), word);
+            WriteFile(folder / name("t", ".exe.doc"), "taken");
+            break;
+        case 4:
+            WriteFile(folder / name("r", ".doc"), word); // refused by its name
+            break;
+        case 5:
+            WriteFile(folder / name("s", ".exe"), MakeBytes(3000, true, {}));
+            break;
+        case 6:
+            WriteFile(folder / name("c", ".exe"), MakeBytes(90000, true, {}));
+            break;
+        default:
+            fs::create_directories(folder);
+            fs::create_symlink("w0.exe", folder / name("l", ".exe"));
+            break;
+        }
+    }
+}
+
+Text Relative(const Text& text, const Text& root) {
+    Text out = text;
+    for (std::size_t at; (at = out.find(root)) != Text::npos;) {
+        out.replace(at, root.size(), "ROOT/");
+    }
+    return out;
+}
+
+// What a scan showed, with the root taken out of every path.
+struct Seen {
+    std::vector<Text> files, folders, rows, reports;
+    std::vector<unsigned> tones;
+    std::vector<std::uint64_t> totals;
+    bool operator==(const Seen&) const = default;
+};
+
+Seen Scan(const Text& root, unsigned threads, std::size_t stopAfter) {
+    Recorder recorder;
+    recorder.onFile = [&](const Text&) {
+        if (recorder.files.size() == stopAfter) {
+            recorder.stopped = true;
+        }
+    };
+    const mdlCari::ScanTotals t = mdlCari::ScanRoot(root, recorder, threads);
+    Seen seen;
+    seen.files = recorder.files;
+    for (const Text& folder : recorder.folders) {
+        seen.folders.push_back(Relative(folder, root));
+    }
+    for (const Text& row : recorder.rows) {
+        seen.rows.push_back(Relative(row, root));
+    }
+    for (const kestrin::RepairReport& r : recorder.reports) {
+        seen.reports.push_back(Relative(r.infected + " " + r.document + " " + r.check, root) +
+                               " " + std::to_string(r.bytes));
+    }
+    seen.tones = recorder.tones;
+    seen.totals = {t.entries, t.opened, t.repairs, t.failures, t.nameTaken, t.failedCheck};
+    return seen;
+}
+
+class Threads : public TempTree {};
+
+TEST_F(Threads, AnyNumberOfThreadsShowsAndLeavesExactlyWhatOneThreadDoes) {
+    const std::size_t kNoStop = static_cast<std::size_t>(-1);
+    struct {
+        unsigned threads;
+        std::size_t stopAfter;
+    } cases[] = {{2, kNoStop}, {3, kNoStop}, {8, kNoStop}, {2, 1}, {3, 77}, {2, 200}};
+    int index = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.threads).append(" threads, stop after ") +
+                     std::to_string(c.stopAfter));
+        const fs::path one = root / std::string("one").append(std::to_string(index));
+        const fs::path many = root / std::string("many").append(std::to_string(index++));
+        MakeMixedTree(one);
+        MakeMixedTree(many);
+        const Seen alone = Scan(one.native() + "/", 1, c.stopAfter);
+        const Seen pooled = Scan(many.native() + "/", c.threads, c.stopAfter);
+        if (c.stopAfter == kNoStop) {
+            EXPECT_EQ(alone.rows.size(), 90u); // 30 embedded Word, 30 Excel, 30 bare
+            EXPECT_EQ(alone.totals[4], 30u) << "names taken";
+        } else {
+            EXPECT_EQ(alone.files.size(), c.stopAfter);
+        }
+        EXPECT_EQ(pooled.files, alone.files);
+        EXPECT_EQ(pooled.folders, alone.folders);
+        EXPECT_EQ(pooled.rows, alone.rows);
+        EXPECT_EQ(pooled.reports, alone.reports);
+        EXPECT_EQ(pooled.tones, alone.tones);
+        EXPECT_EQ(pooled.totals, alone.totals);
+        EXPECT_TRUE(Snapshot(many) == Snapshot(one)) << "the trees differ afterwards";
+    }
+}
+
+} // namespace
