@@ -1,12 +1,15 @@
-// kestrin_bench [--files N] [--runs N] [--tree DIR] [--no-memory]
+// kestrin_bench [--files N] [--runs N] [--cold-runs N] [--tree DIR] [--no-memory] [--no-cold]
 //
 // Builds a deterministic tree (default 20,000 files in nested folders: most under 10 KB,
 // some 10 KB to 2 MB, a few larger, about 1 in 500 infected, a few bare documents), then
-// times on it, interleaved and warm: `kestrin-scan --dry-run`, `yara -r` with a rule that
-// looks for the same things, and `find -type f -size +10k` as the floor of walking the
-// tree. Prints the medians and, on its last line, the ratios kestrin/yara and kestrin/find.
-// Before that it repairs a tree holding one 1 GiB infected file under /usr/bin/time -v and
-// prints the peak resident memory.
+// times on it, side by side in one run, with 1 and 2 threads: `kestrin-scan --dry-run
+// --threads N`, `yara -r -p N` with a rule that looks for the same things, and
+// `find -type f -size +10k` as the floor of walking the tree. Warm: rounds interleaved,
+// medians. Cold: the page cache dropped before each command (needs root; where the machine
+// refuses, the round is skipped and the benchmark says so). Prints the medians and the
+// ratios kestrin/yara (same thread count) and kestrin/find. Before that it repairs a tree
+// holding one 1 GiB infected file under /usr/bin/time -v with 1 and 2 threads and prints the
+// peak resident memory.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -180,7 +183,7 @@ std::string Capture(const std::string& command) {
 }
 
 // Repairs one 1 GiB infected file and reports the scanner's peak resident memory.
-void MeasureMemory(const fs::path& base) {
+void MeasureMemory(const fs::path& base, unsigned threads) {
     const fs::path folder = base / "one-gib";
     fs::remove_all(folder);
     fs::create_directories(folder);
@@ -193,23 +196,38 @@ void MeasureMemory(const fs::path& base) {
         std::ofstream(big, std::ios::binary).write(head.data(), std::streamsize(head.size()));
     }
     fs::resize_file(big, std::uint64_t{1} << 30);
-    const std::string out = Capture("/usr/bin/time -v '" + std::string(KESTRIN_SCAN_PATH) + "' '" +
-                                    folder.string() + "' 2>&1");
+    const std::string out =
+        Capture("/usr/bin/time -v '" + std::string(KESTRIN_SCAN_PATH) + "' --threads " +
+                std::to_string(threads) + " '" + folder.string() + "' 2>&1");
     const std::string key = "Maximum resident set size (kbytes): ";
     const std::size_t at = out.find(key);
     const long kib = at == std::string::npos ? -1 : std::atol(out.c_str() + at + key.size());
     const bool repaired = fs::exists(folder / "big.exe.doc") &&
                           fs::file_size(folder / "big.exe.doc") == (std::uint64_t{1} << 30) - 20000;
-    std::printf("peak memory repairing one 1 GiB infected file: %.1f MiB (%s)\n", kib / 1024.0,
-                repaired ? "document written whole" : "NOT repaired");
+    std::printf("peak memory repairing one 1 GiB infected file, %u thread(s): %.1f MiB (%s)\n",
+                threads, kib / 1024.0, repaired ? "document written whole" : "NOT repaired");
     fs::remove_all(folder);
 }
+
+// Empties the page cache; false where the machine does not allow it.
+bool DropCaches() {
+    ::sync();
+    std::ofstream drop("/proc/sys/vm/drop_caches");
+    drop << "3" << std::endl;
+    return static_cast<bool>(drop);
+}
+
+struct Tool {
+    std::string label;
+    std::vector<std::string> command;
+    std::vector<double> warm, cold;
+};
 
 } // namespace
 
 int main(int argc, char** argv) {
-    int files = 20000, runs = 5;
-    bool memory = true;
+    int files = 20000, runs = 7, coldRuns = 3;
+    bool memory = true, cold = true;
     fs::path base = fs::temp_directory_path() / "kestrin-bench";
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -217,22 +235,28 @@ int main(int argc, char** argv) {
             files = std::atoi(argv[++i]);
         } else if (arg == "--runs" && i + 1 < argc) {
             runs = std::atoi(argv[++i]);
+        } else if (arg == "--cold-runs" && i + 1 < argc) {
+            coldRuns = std::atoi(argv[++i]);
         } else if (arg == "--tree" && i + 1 < argc) {
             base = argv[++i];
         } else if (arg == "--no-memory") {
             memory = false;
+        } else if (arg == "--no-cold") {
+            cold = false;
         } else {
-            std::fprintf(stderr, "usage: kestrin_bench [--files N] [--runs N] [--tree DIR] "
-                                 "[--no-memory]\n");
+            std::fprintf(stderr, "usage: kestrin_bench [--files N] [--runs N] [--cold-runs N] "
+                                 "[--tree DIR] [--no-memory] [--no-cold]\n");
             return 2;
         }
     }
     if (std::system("command -v yara >/dev/null") != 0) {
-        std::fprintf(stderr, "kestrin_bench: yara is not installed (Debian package yara)\n");
+        std::fprintf(stderr, "kestrin_bench: yara is not installed (Debian package yara; "
+                             "bench/kestrin/run installs it)\n");
         return 1;
     }
     if (memory) {
-        MeasureMemory(base);
+        MeasureMemory(base, 1);
+        MeasureMemory(base, 2);
     }
 
     const fs::path tree = base / "tree";
@@ -249,21 +273,70 @@ int main(int argc, char** argv) {
     std::printf("kestrin-scan: %s", found.c_str());
     std::printf("yara matches: %s", yaraHits.c_str());
 
-    const std::vector<std::string> kestrin = {KESTRIN_SCAN_PATH, "--dry-run", tree.string()};
-    const std::vector<std::string> yara = {"yara", "-r", rule.string(), tree.string()};
-    const std::vector<std::string> find = {"find", tree.string(), "-type", "f", "-size", "+10k"};
-    Time(kestrin); // warm the cache for all three
-    Time(yara);
-    Time(find);
-    std::vector<double> k, y, f;
-    for (int run = 0; run < runs; ++run) {
-        k.push_back(Time(kestrin));
-        y.push_back(Time(yara));
-        f.push_back(Time(find));
+    std::vector<Tool> tools;
+    for (const char* threads : {"1", "2"}) {
+        tools.push_back({std::string("kestrin-scan --dry-run --threads ") + threads,
+                         {KESTRIN_SCAN_PATH, "--dry-run", "--threads", threads, tree.string()},
+                         {},
+                         {}});
+        tools.push_back({std::string("yara -r -p ") + threads,
+                         {"yara", "-r", "-p", threads, rule.string(), tree.string()},
+                         {},
+                         {}});
     }
-    const double km = Median(k), ym = Median(y), fm = Median(f);
-    std::printf("medians of %d runs: kestrin-scan --dry-run %.3f s, yara -r %.3f s, find %.3f s\n",
-                runs, km, ym, fm);
-    std::printf("kestrin/yara %.3f  kestrin/find %.2f\n", km / ym, km / fm);
+    tools.push_back({"find -type f -size +10k",
+                     {"find", tree.string(), "-type", "f", "-size", "+10k"},
+                     {},
+                     {}});
+
+    for (Tool& tool : tools) {
+        Time(tool.command); // warm the cache for all
+    }
+    // Interleaved, each round in a turned order, so that a burst of load elsewhere on the
+    // machine falls on all tools alike.
+    for (int run = 0; run < runs; ++run) {
+        for (std::size_t k = 0; k < tools.size(); ++k) {
+            Tool& tool = tools[(k + run) % tools.size()];
+            tool.warm.push_back(Time(tool.command));
+        }
+    }
+    bool coldDone = false;
+    if (cold && !DropCaches()) {
+        std::printf("cold round skipped: the page cache cannot be dropped here (needs root)\n");
+    } else if (cold) {
+        coldDone = true;
+        for (int run = 0; run < coldRuns; ++run) {
+            for (std::size_t k = 0; k < tools.size(); ++k) {
+                Tool& tool = tools[(k + run) % tools.size()];
+                DropCaches();
+                tool.cold.push_back(Time(tool.command));
+            }
+        }
+    }
+
+    std::printf("\nmedians, %d warm rounds%s:\n", runs,
+                coldDone ? (", " + std::to_string(coldRuns) + " cold rounds").c_str() : "");
+    std::printf("  %-36s %9s %9s\n", "", "warm", coldDone ? "cold" : "");
+    for (const Tool& tool : tools) {
+        if (coldDone) {
+            std::printf("  %-36s %8.3fs %8.3fs\n", tool.label.c_str(), Median(tool.warm),
+                        Median(tool.cold));
+        } else {
+            std::printf("  %-36s %8.3fs\n", tool.label.c_str(), Median(tool.warm));
+        }
+    }
+    const Tool& find = tools.back();
+    for (std::size_t t = 0; t < 2; ++t) {
+        const Tool& kestrin = tools[2 * t];
+        const Tool& yara = tools[2 * t + 1];
+        std::printf("threads %zu: kestrin/yara warm %.3f, kestrin/find warm %.2f", t + 1,
+                    Median(kestrin.warm) / Median(yara.warm),
+                    Median(kestrin.warm) / Median(find.warm));
+        if (coldDone) {
+            std::printf("; cold %.3f and %.2f", Median(kestrin.cold) / Median(yara.cold),
+                        Median(kestrin.cold) / Median(find.cold));
+        }
+        std::printf("\n");
+    }
     return 0;
 }

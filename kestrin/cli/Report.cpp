@@ -153,9 +153,8 @@ std::string JsonString(const Text& text) {
 
 std::string RepairLine(const RepairReport& repair) {
     return "{\"type\":\"repair\",\"infected\":" + JsonString(repair.infected) +
-           ",\"document\":" + JsonString(repair.document) + ",\"kind\":\"" +
-           KindName(repair.kind) + "\",\"bytes\":" + Number(repair.bytes) +
-           ",\"check\":" + JsonAscii(repair.check) + "}";
+           ",\"document\":" + JsonString(repair.document) + ",\"kind\":\"" + KindName(repair.kind) +
+           "\",\"bytes\":" + Number(repair.bytes) + ",\"check\":" + JsonAscii(repair.check) + "}";
 }
 
 std::string SummaryLine(const mdlCari::ScanTotals& totals, double seconds, bool dryRun) {
@@ -170,7 +169,8 @@ std::string SummaryLine(const mdlCari::ScanTotals& totals, double seconds, bool 
 }
 
 std::string SummaryText(const mdlCari::ScanTotals& totals, bool dryRun) {
-    std::string text = Number(totals.repairs) + (dryRun ? " file(s) would be repaired" : " file(s) repaired");
+    std::string text =
+        Number(totals.repairs) + (dryRun ? " file(s) would be repaired" : " file(s) repaired");
     if (totals.failedCheck != 0) {
         text += ", " + Number(totals.failedCheck) +
                 (dryRun ? " would fail the structure check" : " failed the structure check");

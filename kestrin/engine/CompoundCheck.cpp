@@ -108,9 +108,7 @@ private:
         return (static_cast<std::uint64_t>(sector) + 1) * sectorSize_;
     }
 
-    bool Inside(std::uint32_t sector) const {
-        return sector <= kLastRegular && sector < sectors_;
-    }
+    bool Inside(std::uint32_t sector) const { return sector <= kLastRegular && sector < sectors_; }
 
     // The places of all FAT sectors: the header's own list, then the DIFAT chain.
     std::string CollectFat() {

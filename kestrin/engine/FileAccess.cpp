@@ -363,9 +363,8 @@ bool Listing::Open(const Text& folder) {
 
 bool Listing::Stat(Entry& entry) const {
     struct stat info {};
-    if (dir_ == nullptr ||
-        ::fstatat(::dirfd(static_cast<DIR*>(dir_)), entry.name.c_str(), &info,
-                  AT_SYMLINK_NOFOLLOW) != 0) {
+    if (dir_ == nullptr || ::fstatat(::dirfd(static_cast<DIR*>(dir_)), entry.name.c_str(), &info,
+                                     AT_SYMLINK_NOFOLLOW) != 0) {
         entry.kind = Kind::Unknown;
         return false;
     }

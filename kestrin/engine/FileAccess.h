@@ -22,9 +22,7 @@ public:
     ~Reader();
 
     bool Open(const std::filesystem::path& path);
-    std::uint64_t Size() const {
-        return size_;
-    }
+    std::uint64_t Size() const { return size_; }
     // Reads up to `count` bytes at `offset`; fewer at the end of the file, 0 on error.
     std::size_t ReadAt(std::uint64_t offset, char* buffer, std::size_t count);
     // Windows refuses to rename a file that is open; close it first.
@@ -61,9 +59,7 @@ public:
     ~Listing();
 
     bool Open(const Text& folder); // folder ends in a separator; false when it cannot be listed
-    const std::vector<Entry>& Entries() const {
-        return entries_;
-    }
+    const std::vector<Entry>& Entries() const { return entries_; }
     // Completes the kind and size of an entry that lacks its size; false when it cannot.
     bool Stat(Entry& entry) const;
     // Opens a file entry of this listing for reading.

@@ -284,8 +284,8 @@ bool WriteDocument(Reader& file, std::uint64_t offset, const Text& target, char*
 // The structure check of a document: in the file written, or, on a dry run, where it lies.
 std::string CheckDocument(const Text& written, Reader& source, std::uint64_t start, bool word,
                           bool dryRun) {
-    const auto kind = word ? kestrin::compound::DocumentKind::Word
-                           : kestrin::compound::DocumentKind::Excel;
+    const auto kind =
+        word ? kestrin::compound::DocumentKind::Word : kestrin::compound::DocumentKind::Excel;
     if (dryRun) {
         FileRange range(source, start);
         return kestrin::compound::CheckStructure(range, kind);
@@ -418,8 +418,8 @@ Outcome Carry(const Text& path, Reader& file, const Verdict& verdict, ScanListen
     report.infected = path;
     report.document = target;
     if (verdict.repair == Verdict::Repair::Embedded) {
-        report.kind = verdict.word ? kestrin::RepairReport::Kind::Doc
-                                   : kestrin::RepairReport::Kind::Xls;
+        report.kind =
+            verdict.word ? kestrin::RepairReport::Kind::Doc : kestrin::RepairReport::Kind::Xls;
         report.bytes = file.Size() - verdict.start;
         if (!dryRun) {
             Scanner scan(file);

@@ -58,11 +58,11 @@ bool RefusedByName(const Text& name);
 
 // What carrying out a verdict came to.
 enum class Outcome {
-    Nothing,   // no repair was due
-    Repaired,  // listed (and, unless a dry run, done)
+    Nothing,             // no repair was due
+    Repaired,            // listed (and, unless a dry run, done)
     RepairedFailedCheck, // the same, but the document's structure check found a fault
-    NameTaken, // the document's name exists already: left alone
-    Failed,    // writing or renaming failed: nothing listed
+    NameTaken,           // the document's name exists already: left alone
+    Failed,              // writing or renaming failed: nothing listed
 };
 Outcome Carry(const Text& path, kestrin::files::Reader& file, const Verdict& verdict,
               ScanListener& listener);

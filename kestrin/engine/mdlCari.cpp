@@ -56,8 +56,7 @@ struct Decision {
 
 Decision Decide(const Listing& listing, Listing::Entry entry, const Text& path) {
     Decision decision;
-    if (entry.kind == Kind::File && !entry.sized &&
-        (!listing.Stat(entry) || !MayQualify(entry))) {
+    if (entry.kind == Kind::File && !entry.sized && (!listing.Stat(entry) || !MayQualify(entry))) {
         return decision;
     }
     auto file = std::make_unique<Reader>();

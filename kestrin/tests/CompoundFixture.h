@@ -18,7 +18,7 @@ struct CompoundStream {
 struct CompoundLayout {
     unsigned sectorShift = 9; // 9: 512-byte sectors (version 3), 12: 4096 (version 4)
     std::vector<CompoundStream> streams;
-    bool fatAtEnd = false;    // the FAT sector after the streams instead of first
+    bool fatAtEnd = false;     // the FAT sector after the streams instead of first
     unsigned extraEntries = 0; // unused directory entries, to make the directory longer
 };
 

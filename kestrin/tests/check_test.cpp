@@ -47,7 +47,9 @@ std::vector<CheckCase> CheckCases() {
         {"a good .xls", [] { return ExcelWorkbook(); }, kAsMade, kXls},
         {"an old .xls: Book", [] { return ExcelWorkbook("Book"); }, kAsMade, kXls},
         {"4096-byte sectors",
-         [] { return WithStreams({{"WordDocument", StreamText(9000, "Microsoft Word")}}, 12); },
+         [] {
+             return WithStreams({{"WordDocument", StreamText(9000, "Microsoft Word")}}, 12);
+         },
          kAsMade, kDoc},
         {"the FAT after the streams",
          [] {
@@ -55,10 +57,15 @@ std::vector<CheckCase> CheckCases() {
          },
          kAsMade, kDoc},
         {"names compared without ASCII case",
-         [] { return WithStreams({{"WORDdocument", StreamText(4096, "Microsoft Word")}}); },
+         [] {
+             return WithStreams({{"WORDdocument", StreamText(4096, "Microsoft Word")}});
+         },
          kAsMade, kDoc},
         {"a directory of three sectors",
-         [] { return WithStreams({{"WordDocument", StreamText(4096, "Microsoft Word")}}, 9, false, 9); },
+         [] {
+             return WithStreams({{"WordDocument", StreamText(4096, "Microsoft Word")}}, 9, false,
+                                9);
+         },
          kAsMade, kDoc},
         {"truncated inside the FAT (the FAT last)",
          [] {
@@ -78,7 +85,10 @@ std::vector<CheckCase> CheckCases() {
          },
          kDoc},
         {"a directory chain that loops back to its start",
-         [] { return WithStreams({{"WordDocument", StreamText(4096, "Microsoft Word")}}, 9, false, 9); },
+         [] {
+             return WithStreams({{"WordDocument", StreamText(4096, "Microsoft Word")}}, 9, false,
+                                9);
+         },
          [](CompoundFile& f) {
              f.Link(f.directorySectors.back(), f.directorySectors.front());
              return std::string("directory chain loops");
@@ -97,11 +107,15 @@ std::vector<CheckCase> CheckCases() {
          },
          kNoWord, kDoc},
         {"stream names that are neither (Excel)",
-         [] { return WithStreams({{"Contents", StreamText(4096, "Microsoft Excel")}}); },
+         [] {
+             return WithStreams({{"Contents", StreamText(4096, "Microsoft Excel")}});
+         },
          kNoBook, kXls},
         {"a workbook's stream in a Word document",
-         [] { return WithStreams({{"Workbook", StreamText(4096, "Microsoft Word")}}); }, kNoWord,
-         kDoc},
+         [] {
+             return WithStreams({{"Workbook", StreamText(4096, "Microsoft Word")}});
+         },
+         kNoWord, kDoc},
         {"byte order reversed", WordDocument,
          [](CompoundFile& f) {
              f.bytes[28] = '\xFF';
@@ -240,8 +254,8 @@ TEST_F(StructureCheck, BareDocumentsAreCheckedUnderTheirNewName) {
     for (const RepairReport& report : recorder.reports) {
         EXPECT_EQ(report.kind, RepairReport::Kind::Bare);
         EXPECT_EQ(report.bytes, 0u);
-        EXPECT_EQ(report.check, report.infected == Path("good.dat") ? "checked"
-                                                                    : "directory chain loops");
+        EXPECT_EQ(report.check,
+                  report.infected == Path("good.dat") ? "checked" : "directory chain loops");
         EXPECT_EQ(report.document, report.infected + ".doc");
     }
     EXPECT_EQ(totals.failedCheck, 1u);

@@ -165,14 +165,14 @@ TEST_F(ScanTool, JsonLinesAreValidAndGiveTheNamesBack) {
         std::sort(lines.begin(), lines.end());
         return lines;
     };
-    EXPECT_EQ(sorted(run.out), sorted("repair " + Hex(a) + " " + Hex(a + ".doc") + " doc " +
-                           std::to_string(infected.size() - 30000) + " checked\n" +
-                           "repair " + Hex(b) + " " + Hex(b + ".xls") + " xls " +
-                           std::to_string(infectedExcel.size() - 20000) + " checked\n" +
-                           "repair " + Hex(c) + " " + Hex(c + ".doc") +
-                           " bare 0 byte order is not little-endian\n" +
-                           // 6 entries; 4 files opened (not the document named .doc)
-                           "summary 6 4 3 0 1 1 False float\n"))
+    EXPECT_EQ(sorted(run.out),
+              sorted("repair " + Hex(a) + " " + Hex(a + ".doc") + " doc " +
+                     std::to_string(infected.size() - 30000) + " checked\n" + "repair " + Hex(b) +
+                     " " + Hex(b + ".xls") + " xls " +
+                     std::to_string(infectedExcel.size() - 20000) + " checked\n" + "repair " +
+                     Hex(c) + " " + Hex(c + ".doc") + " bare 0 byte order is not little-endian\n" +
+                     // 6 entries; 4 files opened (not the document named .doc)
+                     "summary 6 4 3 0 1 1 False float\n"))
         << run.out;
     EXPECT_EQ(ReadFile(root / "sub" / "taken.exe.doc"), "mine");
 }

@@ -683,7 +683,8 @@ namespace {
 // refused, small files, links, in nested folders.
 void MakeMixedTree(const fs::path& at) {
     const std::string word = MakeBytes(60000, true, {{30000, kSig}, {31000, "Microsoft Word"}});
-    const std::string excel = MakeBytes(300000, true, {{250000, kSig}, {250100, "Microsoft Excel"}});
+    const std::string excel =
+        MakeBytes(300000, true, {{250000, kSig}, {250100, "Microsoft Excel"}});
     const std::string bare =
         MakeBytes(20000, false, {{0, kSig}, {9999, kSig}, {500, "Microsoft Word"}});
     for (int i = 0; i < 240; ++i) {
@@ -756,8 +757,8 @@ Seen Scan(const Text& root, unsigned threads, std::size_t stopAfter) {
         seen.rows.push_back(Relative(row, root));
     }
     for (const kestrin::RepairReport& r : recorder.reports) {
-        seen.reports.push_back(Relative(r.infected + " " + r.document + " " + r.check, root) +
-                               " " + std::to_string(r.bytes));
+        seen.reports.push_back(Relative(r.infected + " " + r.document + " " + r.check, root) + " " +
+                               std::to_string(r.bytes));
     }
     seen.tones = recorder.tones;
     seen.totals = {t.entries, t.opened, t.repairs, t.failures, t.nameTaken, t.failedCheck};

@@ -1,6 +1,10 @@
 // Fuzz target: one generated file (bytes and name from the input) in a folder of its own,
 // scanned as the window scans it. Checks the outcome against a plain reading of the
-// decision rules, and that nothing existing changes or disappears.
+// decision rules, and that nothing existing changes or disappears. Each input also damages
+// a compound document for the structure check, which must answer without reading a byte
+// outside the document.
+#include "CompoundCheck.h"
+#include "CompoundFixture.h"
 #include "mdSpliter.h"
 #include "mdlCari.h"
 
@@ -138,6 +142,78 @@ Expected Check(const std::string& bytes, const std::string& path) {
     return e.result != 0 ? Cut(bytes, path, e) : e;
 }
 
+void Require(bool condition, const char* what);
+
+// ---- the structure check -------------------------------------------------------------
+
+// The document in memory; a read that reaches outside it is a fault of the check.
+class StrictBytes : public kestrin::compound::ByteSource {
+public:
+    explicit StrictBytes(const std::string& bytes) : bytes_(bytes) {}
+    std::uint64_t Size() const override { return bytes_.size(); }
+    std::size_t ReadAt(std::uint64_t offset, char* buffer, std::size_t count) override {
+        if (offset > bytes_.size() || count > bytes_.size() - offset) {
+            std::fprintf(stderr, "read of %zu bytes at %llu, outside %zu\n", count,
+                         static_cast<unsigned long long>(offset), bytes_.size());
+            std::abort();
+        }
+        std::memcpy(buffer, bytes_.data() + offset, count);
+        return count;
+    }
+
+private:
+    const std::string& bytes_;
+};
+
+// A well-formed document shaped by the input's first bytes, then damaged by the rest:
+// 32-bit values written over the header and the FAT and directory sectors, and a cut.
+std::string DamagedCompound(Input in) {
+    kestrin::testing::CompoundLayout layout;
+    const std::uint32_t shape = in.Byte();
+    layout.sectorShift = (shape & 1) ? 12 : 9;
+    layout.fatAtEnd = (shape & 2) != 0;
+    layout.extraEntries = (shape >> 2) & 15;
+    const char* const names[] = {"WordDocument", "Workbook", "Book", "Data"};
+    for (std::uint32_t n = 1 + (shape >> 6); n > 0; --n) {
+        layout.streams.push_back({names[in.Byte() & 3], std::string(4096 + in.Byte() * 7, 'd')});
+    }
+    kestrin::testing::CompoundFile file = kestrin::testing::MakeCompound(layout);
+    for (int edits = in.Byte() & 15; edits > 0 && in.More(); --edits) {
+        const std::uint32_t where = in.Byte();
+        std::size_t offset;
+        switch (where & 3) {
+        case 0:
+            offset = (where >> 2) * 4 % 512; // the header
+            break;
+        case 1:
+            offset = file.OffsetOf(file.fatSector) + ((where >> 2) * 4 % file.sectorSize);
+            break;
+        case 2:
+            offset = file.OffsetOf(file.directorySectors[0]) + ((where >> 2) * 4 % file.sectorSize);
+            break;
+        default:
+            offset = in.U24() % file.bytes.size();
+            break;
+        }
+        if (offset + 4 <= file.bytes.size()) {
+            file.Put32(offset, in.Byte() < 128 ? in.U24() % 300 : 0xFFFFFF00u | in.Byte());
+        }
+    }
+    if (in.Byte() & 1) {
+        file.bytes.resize(in.U24() % (file.bytes.size() + 1));
+    }
+    return file.bytes;
+}
+
+void CheckDamagedCompound(const std::uint8_t* data, std::size_t size) {
+    const std::string document = DamagedCompound(Input{data, size});
+    for (const auto kind :
+         {kestrin::compound::DocumentKind::Word, kestrin::compound::DocumentKind::Excel}) {
+        StrictBytes bytes(document);
+        Require(!kestrin::compound::CheckStructure(bytes, kind).empty(), "the check answers");
+    }
+}
+
 // ---- the harness ----------------------------------------------------------------------
 
 class Recorder : public kestrin::ScanListener {
@@ -179,6 +255,7 @@ fs::path WorkFolder() {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    CheckDamagedCompound(data, size);
     Input in{data, size};
     const std::uint32_t flags = in.Byte();
     const std::size_t fileSize = static_cast<std::size_t>(in.U24()) * 75 / 1024;
@@ -200,6 +277,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint32_t seed = in.Byte();
     for (std::size_t i = 0; i < fileSize; ++i) {
         bytes[i] = static_cast<char>((i * (seed | 1) + i / 97) & 0xFF);
+    }
+    if ((seed & 0x40) && fileSize > 20000) {
+        // A real (and maybe damaged) document behind the virus code, for the check after
+        // a repair.
+        const std::string document = DamagedCompound(Input{data, size});
+        bytes.replace(20000, std::min(document.size(), fileSize - 20000), document, 0,
+                      std::min(document.size(), fileSize - 20000));
     }
     if ((flags & 1) && fileSize >= 2) {
         bytes.replace(0, 2, "MZ");

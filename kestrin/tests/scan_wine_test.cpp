@@ -2,6 +2,7 @@
 // outside the code page included, and never replaces what exists.
 #include <windows.h>
 
+#include "CompoundFixture.h"
 #include "TestFiles.h"
 #include "UiDriver.h"
 
@@ -99,8 +100,10 @@ TEST(KestrinScanOnWindows, RepairsAGeneratedTree) {
     fs::remove_all(root);
 
     const std::wstring foreign = L"r\u00e9sum\u00e9 \u6587\u66f8 \u0436.exe";
-    const std::string word = Bytes(100000, true, {{30000, kSig}, {40000, "Microsoft Word"}});
-    const std::string excel = Bytes(60000, true, {{20000, kSig}, {21000, "Microsoft Excel"}});
+    // Real compound documents behind the virus code; the bare one is filler and fails the
+    // structure check.
+    const std::string word = Bytes(30000, true, {}) + kestrin::testing::WordDocument().bytes;
+    const std::string excel = Bytes(20000, true, {}) + kestrin::testing::ExcelWorkbook().bytes;
     const std::string bare =
         Bytes(20000, false, {{0, kSig}, {9999, kSig}, {500, "Microsoft Office Word Document"}});
     const std::string clean = Bytes(50000, true, {});
@@ -115,7 +118,25 @@ TEST(KestrinScanOnWindows, RepairsAGeneratedTree) {
 
     const ScanRun dry = Scan(L"--dry-run \"" + root.wstring() + L"\"");
     EXPECT_EQ(dry.exitCode, 0u) << dry.out;
-    EXPECT_NE(dry.out.find("4 file(s) would be repaired."), std::string::npos) << dry.out;
+    EXPECT_NE(dry.out.find("4 file(s) would be repaired, 1 would fail the structure check."),
+              std::string::npos)
+        << dry.out;
+
+    // The JSON line of the workbook: the name outside any code page comes as UTF-8.
+    const ScanRun json = Scan(L"--dry-run --json --threads 2 \"" + root.wstring() + L"\"");
+    std::string escapedRoot;
+    for (const char c : Utf8(root)) {
+        escapedRoot += c == '\\' ? std::string("\\\\") : std::string(1, c);
+    }
+    const std::string infected = escapedRoot + "\\\\sub\\\\" + Utf8(foreign);
+    EXPECT_NE(json.out.find("{\"type\":\"repair\",\"infected\":\"" + infected +
+                            "\",\"document\":\"" + infected + ".xls\",\"kind\":\"xls\",\"bytes\":" +
+                            std::to_string(excel.size() - 20000) + ",\"check\":\"checked\"}\n"),
+              std::string::npos)
+        << json.out;
+    EXPECT_NE(json.out.find(R"("repairs":4,"failures":0,"skipped_existing":1,"failed_check":1,)"),
+              std::string::npos)
+        << json.out;
 
     const ScanRun run = Scan(L"\"" + root.wstring() + L"\"");
     EXPECT_EQ(run.exitCode, 0u) << run.out;
@@ -123,7 +144,8 @@ TEST(KestrinScanOnWindows, RepairsAGeneratedTree) {
     for (const std::string& row :
          {rootText + "\\a.exe => a.exe.doc", rootText + "\\kept.scr => kept.scr.doc",
           rootText + "\\sub\\" + Utf8(foreign) + " => " + Utf8(foreign + L".xls"),
-          rootText + "\\sub\\deeper\\c.bin => c.bin.doc", std::string("4 file(s) repaired.")}) {
+          rootText + "\\sub\\deeper\\c.bin => c.bin.doc",
+          std::string("4 file(s) repaired, 1 failed the structure check.")}) {
         EXPECT_NE(run.out.find(row), std::string::npos) << row << "\n" << run.out;
     }
 
@@ -166,12 +188,12 @@ TEST(KestrinScanOnWindows, RelativePathStartingWithAWideCharacterIsAPath) {
     // U+4E2D ends in the byte of "-": it must not be read as an option.
     const std::wstring folder = L"\u4e2d\u6587";
     Write(root / folder / L"a.exe",
-          Bytes(100000, true, {{30000, kSig}, {40000, "Microsoft Word"}}));
+          Bytes(30000, true, {}) + kestrin::testing::WordDocument().bytes);
     ASSERT_TRUE(SetCurrentDirectoryW(root.c_str()));
     const ScanRun run = Scan(folder);
     SetCurrentDirectoryW(temp);
     EXPECT_EQ(run.exitCode, 0u) << run.out;
-    EXPECT_NE(run.out.find("1 file(s) repaired."), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("1 file(s) repaired.\n"), std::string::npos) << run.out;
     EXPECT_TRUE(fs::exists(root / folder / L"a.exe.doc"));
     fs::remove_all(root);
 }
