@@ -131,7 +131,7 @@ TEST(KestrinScanOnWindows, RepairsAGeneratedTree) {
     const std::string infected = escapedRoot + "\\\\sub\\\\" + Utf8(foreign);
     EXPECT_NE(json.out.find("{\"type\":\"repair\",\"infected\":\"" + infected +
                             "\",\"document\":\"" + infected + ".xls\",\"kind\":\"xls\",\"bytes\":" +
-                            std::to_string(excel.size() - 20000) + ",\"check\":\"checked\"}\n"),
+                            std::to_string(excel.size() - 20000) + ",\"check\":\"checked\"}\r\n"),
               std::string::npos)
         << json.out;
     EXPECT_NE(json.out.find(R"("repairs":4,"failures":0,"skipped_existing":1,"failed_check":1,)"),
@@ -193,7 +193,7 @@ TEST(KestrinScanOnWindows, RelativePathStartingWithAWideCharacterIsAPath) {
     const ScanRun run = Scan(folder);
     SetCurrentDirectoryW(temp);
     EXPECT_EQ(run.exitCode, 0u) << run.out;
-    EXPECT_NE(run.out.find("1 file(s) repaired.\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("1 file(s) repaired.\r\n"), std::string::npos) << run.out;
     EXPECT_TRUE(fs::exists(root / folder / L"a.exe.doc"));
     fs::remove_all(root);
 }
