@@ -226,10 +226,19 @@ bool Reader::OpenAt(int folder, const char* name) {
         return false;
     }
     size_ = static_cast<std::uint64_t>(info.st_size);
+    // Most files opened need their first bytes only: without this the kernel reads ahead
+    // 128 KiB of each from a cold disk, for nothing.
+    ::posix_fadvise(fd_, 0, 0, POSIX_FADV_RANDOM);
+    readingAhead_ = false;
     return true;
 }
 
 std::size_t Reader::ReadAt(std::uint64_t offset, char* buffer, std::size_t count) {
+    if (count > kSmallRead && !readingAhead_ && fd_ >= 0) {
+        // A search through a window: now reading ahead pays.
+        ::posix_fadvise(fd_, 0, 0, POSIX_FADV_NORMAL);
+        readingAhead_ = true;
+    }
     std::size_t done = 0;
     while (fd_ >= 0 && done < count) {
         const ssize_t got =

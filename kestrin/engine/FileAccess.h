@@ -34,7 +34,9 @@ private:
     void* handle_;
 #else
     bool OpenAt(int folder, const char* name);
+    static constexpr std::size_t kSmallRead = 4096;
     int fd_ = -1;
+    bool readingAhead_ = false;
 #endif
     std::uint64_t size_ = 0;
 };
