@@ -301,6 +301,12 @@ private:
     }
 
     void RunHead() {
+        // A worker may still be reading the head step's entry and path: its decision is
+        // taken before the step moves.
+        Decision decision;
+        if (pool_ && pending_.front().decide) {
+            decision = pool_->Take(pending_.front().ticket);
+        }
         Step step = std::move(pending_.front());
         pending_.pop_front();
         switch (step.type) {
@@ -326,8 +332,9 @@ private:
             listener_.ShowFile(step.entry->name);
             listener_.DoEvents();
             if (step.decide) {
-                Decision decision = pool_ ? pool_->Take(step.ticket)
-                                          : Decide(*step.listing, *step.entry, step.path);
+                if (!pool_) {
+                    decision = Decide(*step.listing, *step.entry, step.path);
+                }
                 Carry(step.path, decision);
             }
             listener_.DoEvents();
