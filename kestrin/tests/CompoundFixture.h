@@ -37,7 +37,7 @@ struct CompoundFile {
     }
     // Points the FAT's link of `sector` at `next`.
     void Link(std::uint32_t sector, std::uint32_t next) {
-        Put32(OffsetOf(fatSector) + 4 * sector, next);
+        Put32(OffsetOf(fatSector) + std::size_t{4} * sector, next);
     }
 };
 
