@@ -12,6 +12,7 @@
 // peak resident memory.
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -141,8 +142,13 @@ TreeCounts MakeTree(const fs::path& root, int files) {
     return counts;
 }
 
-// Runs a command with its output thrown away; returns the wall time in seconds.
-double Time(const std::vector<std::string>& command) {
+struct Timing {
+    double wall = 0; // seconds
+    double cpu = 0;  // user + system seconds of the command and its threads
+};
+
+// Runs a command with its output thrown away and times it.
+Timing Time(const std::vector<std::string>& command) {
     std::vector<char*> argv;
     for (const std::string& arg : command) {
         argv.push_back(const_cast<char*>(arg.c_str()));
@@ -159,9 +165,12 @@ double Time(const std::vector<std::string>& command) {
         std::exit(1);
     }
     int status = 0;
-    waitpid(child, &status, 0);
+    struct rusage usage {};
+    wait4(child, &status, 0, &usage);
     posix_spawn_file_actions_destroy(&actions);
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
+    return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+            seconds(usage.ru_utime) + seconds(usage.ru_stime)};
 }
 
 double Median(std::vector<double> values) {
@@ -220,7 +229,7 @@ bool DropCaches() {
 struct Tool {
     std::string label;
     std::vector<std::string> command;
-    std::vector<double> warm, cold;
+    std::vector<double> warm = {}, cold = {}, cpu = {};
 };
 
 } // namespace
@@ -276,18 +285,12 @@ int main(int argc, char** argv) {
     std::vector<Tool> tools;
     for (const char* threads : {"1", "2"}) {
         tools.push_back({std::string("kestrin-scan --dry-run --threads ") + threads,
-                         {KESTRIN_SCAN_PATH, "--dry-run", "--threads", threads, tree.string()},
-                         {},
-                         {}});
+                         {KESTRIN_SCAN_PATH, "--dry-run", "--threads", threads, tree.string()}});
         tools.push_back({std::string("yara -r -p ") + threads,
-                         {"yara", "-r", "-p", threads, rule.string(), tree.string()},
-                         {},
-                         {}});
+                         {"yara", "-r", "-p", threads, rule.string(), tree.string()}});
     }
-    tools.push_back({"find -type f -size +10k",
-                     {"find", tree.string(), "-type", "f", "-size", "+10k"},
-                     {},
-                     {}});
+    tools.push_back(
+        {"find -type f -size +10k", {"find", tree.string(), "-type", "f", "-size", "+10k"}});
 
     for (Tool& tool : tools) {
         Time(tool.command); // warm the cache for all
@@ -297,7 +300,9 @@ int main(int argc, char** argv) {
     for (int run = 0; run < runs; ++run) {
         for (std::size_t k = 0; k < tools.size(); ++k) {
             Tool& tool = tools[(k + run) % tools.size()];
-            tool.warm.push_back(Time(tool.command));
+            const Timing timing = Time(tool.command);
+            tool.warm.push_back(timing.wall);
+            tool.cpu.push_back(timing.cpu);
         }
     }
     bool coldDone = false;
@@ -309,21 +314,22 @@ int main(int argc, char** argv) {
             for (std::size_t k = 0; k < tools.size(); ++k) {
                 Tool& tool = tools[(k + run) % tools.size()];
                 DropCaches();
-                tool.cold.push_back(Time(tool.command));
+                tool.cold.push_back(Time(tool.command).wall);
             }
         }
     }
 
     std::printf("\nmedians, %d warm rounds%s:\n", runs,
                 coldDone ? (", " + std::to_string(coldRuns) + " cold rounds").c_str() : "");
-    std::printf("  %-36s %9s %9s\n", "", "warm", coldDone ? "cold" : "");
+    // CPU time beside the wall time: on a shared machine it says what the tool itself cost.
+    std::printf("  %-36s %9s %9s %9s\n", "", "warm", "warm cpu", coldDone ? "cold" : "");
     for (const Tool& tool : tools) {
+        std::printf("  %-36s %8.3fs %8.3fs", tool.label.c_str(), Median(tool.warm),
+                    Median(tool.cpu));
         if (coldDone) {
-            std::printf("  %-36s %8.3fs %8.3fs\n", tool.label.c_str(), Median(tool.warm),
-                        Median(tool.cold));
-        } else {
-            std::printf("  %-36s %8.3fs\n", tool.label.c_str(), Median(tool.warm));
+            std::printf(" %8.3fs", Median(tool.cold));
         }
+        std::printf("\n");
     }
     const Tool& find = tools.back();
     for (std::size_t t = 0; t < 2; ++t) {
