@@ -59,7 +59,9 @@ endfunction()
 # add_wine_test(target SOURCES ... [LIBS ...] [PROGRAMS prog1 prog2] [WINDOWS])
 # One test executable, one CTest entry, run under Wine in a fresh copy of the
 # build tree's template prefix. PROGRAMS are toolkit programs the test starts; their
-# paths reach the test as TOOLKIT_PROGRAM_<TARGET> definitions (Windows form).
+# paths reach the test as TOOLKIT_PROGRAM_<TARGET> definitions: "Z:/..." in UTF-8, which
+# may hold spaces and any letter, so tests hand them to Windows through testing/UiDriver
+# (ui::Program, ui::Wide, ui::CommandLine), never to an ANSI call.
 function(add_wine_test target)
     cmake_parse_arguments(T "" "" "SOURCES;LIBS;PROGRAMS" ${ARGN})
     add_executable(${target} ${T_SOURCES})
