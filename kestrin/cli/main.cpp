@@ -5,6 +5,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
+#else
+#include <sched.h>
 #endif
 
 #include <algorithm>
@@ -42,7 +44,7 @@ constexpr char kUsage[] =
     "                 kind doc/xls/bare, bytes, check), then the summary (entries, opened,\n"
     "                 repairs, failures, skipped_existing, failed_check, seconds, dry_run)\n"
     "  --threads N    threads that open and test files ahead of the walk (default: one per\n"
-    "                 processor); the output is the same for every N\n"
+    "                 processor, at most 8); the output is the same for every N\n"
     "  -h, --help     show this text\n"
     "\n"
     "Exit status: 0 the scan ran to its end (whether or not anything was found);\n"
@@ -91,6 +93,20 @@ private:
     bool json_;
 };
 
+// One thread per processor this process may run on (a container or taskset may allow fewer
+// than the machine has), and no more than a few: the walk itself is one thread.
+unsigned DefaultThreads() {
+    constexpr unsigned kMostByDefault = 8;
+    unsigned count = std::thread::hardware_concurrency();
+#ifndef _WIN32
+    cpu_set_t allowed;
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
+        count = static_cast<unsigned>(CPU_COUNT(&allowed));
+    }
+#endif
+    return std::clamp(count, 1u, kMostByDefault);
+}
+
 // The number of --threads: a whole number from 1 up; 0 when it is none.
 unsigned ThreadCount(const std::string& text) {
     if (text.empty() || text.size() > 3 ||
@@ -109,7 +125,7 @@ int Fail(const std::string& message) {
 template <typename CharT> int Run(const std::vector<std::basic_string<CharT>>& args) {
     bool dryRun = false;
     bool json = false;
-    unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+    unsigned threads = DefaultThreads();
     bool optionsDone = false;
     bool threadsNext = false;
     std::vector<fs::path> paths;
