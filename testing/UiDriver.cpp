@@ -106,6 +106,15 @@ std::wstring CommandLine(const std::wstring& exePath, const std::vector<std::wst
     return JoinCommandLine(exePath, arguments);
 }
 
+std::filesystem::path FreshFolder(const std::wstring& name) {
+    wchar_t temp[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, temp);
+    std::filesystem::path folder = std::filesystem::path(temp) / name;
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    return folder;
+}
+
 Program::~Program() {
     if (Running()) {
         TerminateProcess(info_.process.Get(), 1);

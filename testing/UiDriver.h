@@ -11,6 +11,7 @@
 #include "../shared/win/Handles.h"
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -71,6 +72,10 @@ std::wstring QuoteArgument(const std::wstring& argument);
 std::string CommandLine(const std::string& exePath, const std::vector<std::string>& arguments = {});
 std::wstring CommandLine(const std::wstring& exePath,
                          const std::vector<std::wstring>& arguments = {});
+
+// A new, empty folder `name` (a relative path) in the test prefix's temporary folder; one
+// left from an earlier run is emptied first.
+std::filesystem::path FreshFolder(const std::wstring& name);
 
 // Windows of a process: top-level, visible ones with a given title (or any title).
 HWND FindTopLevel(DWORD processId, const std::string& title);

@@ -40,12 +40,7 @@ const std::string kExcel = Bytes(60000, true, {{20000, kSig}, {21000, "Microsoft
 const std::string kBare = Bytes(20000, false, {{0, kSig}, {9999, kSig}, {500, "Microsoft Word"}});
 
 fs::path Scratch(const wchar_t* name) {
-    wchar_t temp[MAX_PATH];
-    GetTempPathW(MAX_PATH, temp);
-    fs::path folder = fs::path(temp) / name;
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    return folder;
+    return ui::FreshFolder(name);
 }
 
 // Kestrin's window is Unicode: its texts are read and set wide.

@@ -87,15 +87,6 @@ TEST(Encodings, RoundTripsAndTheCodePage) {
     EXPECT_EQ(ui::WindowsPath("Z:/a/b\\c/"), "Z:\\a\\b\\c\\");
 }
 
-fs::path Scratch(const std::wstring& name) {
-    wchar_t temp[MAX_PATH];
-    GetTempPathW(MAX_PATH, temp);
-    fs::path folder = fs::path(temp) / name;
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    return folder;
-}
-
 std::string ReadAll(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
@@ -105,7 +96,7 @@ std::string ReadAll(const fs::path& path) {
 
 // Starts the child at `exe` (UTF-8) with `arguments` and returns what it wrote about itself.
 std::string RunChild(const std::string& exe, const std::vector<std::string>& arguments) {
-    const fs::path report = Scratch(L"uidriver report \u00fc") / L"report.txt";
+    const fs::path report = ui::FreshFolder(L"uidriver report \u00fc") / L"report.txt";
     std::vector<std::string> all = {ui::Utf8(report.wstring())};
     all.insert(all.end(), arguments.begin(), arguments.end());
     std::string line;
@@ -155,7 +146,7 @@ TEST(Program, StartsTheBuildsProgramWithHostileArguments) {
 TEST(Program, StartsAProgramInAFolderOfAnyLetters) {
     // Spaces, a letter of the ANSI code page and letters outside it: only the wide API can
     // name this folder.
-    const fs::path folder = Scratch(
+    const fs::path folder = ui::FreshFolder(
         L"a deep path\\with spaces and \u00fcmlauts\\\u03a9\u03bc\u03ad\u03b3\u03b1 \u5b57");
     const fs::path copy = folder / L"child \u00fc.exe";
     fs::copy_file(fs::path(ui::Wide(TOOLKIT_PROGRAM_ARGV_CHILD)), copy);
