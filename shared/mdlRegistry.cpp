@@ -27,6 +27,18 @@ std::string UpToNul(const char* data, size_t size) {
 
 } // namespace
 
+HKEY RootKey(catalog::Root root) {
+    switch (root) {
+    case catalog::Root::ClassesRoot:
+        return HKEY_CLASSES_ROOT;
+    case catalog::Root::CurrentUser:
+        return HKEY_CURRENT_USER;
+    case catalog::Root::LocalMachine:
+        return HKEY_LOCAL_MACHINE;
+    }
+    return nullptr;
+}
+
 LONG LastRegistryResult() {
     return lastRegistryResult;
 }

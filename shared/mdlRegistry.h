@@ -2,6 +2,7 @@
 // user: failures come back as result codes, as "Error" or as empty texts.
 #pragma once
 
+#include "RegistryRoot.h"
 #include "win/Handles.h"
 
 #include <cstdint>
@@ -16,6 +17,9 @@ using ReadResult = std::variant<std::int32_t, std::string>;
 inline bool IsError(const ReadResult& r) {
     return std::holds_alternative<std::string>(r) && std::get<std::string>(r) == "Error";
 }
+
+// The predefined key of a root that the shared catalogues name.
+HKEY RootKey(catalog::Root root);
 
 // The result code of the last registry call made by ReadRegistryDword/ReadRegistryString.
 LONG LastRegistryResult();

@@ -1,5 +1,9 @@
-// "Fix Registry": the 48 registry settings that viruses commonly change, put back.
+// "Fix Registry": the 48 registry settings that viruses commonly change, put back. The steps
+// are the shared catalogue's rows (shared/catalog), which marrowby-rescue runs on offline
+// hives; here they run through the Win32 registry.
 #pragma once
+
+#include "RepairSteps.h"
 
 #include <windows.h>
 
@@ -8,8 +12,9 @@
 
 namespace mdlRepair {
 
-enum class Op { Dword, String, Delete };
+using Op = catalog::RepairOp;
 
+// A catalogue row with its root as the predefined key.
 struct Step {
     HKEY root;
     const char* path; // passed exactly as it stands, trailing backslash or not
@@ -19,9 +24,7 @@ struct Step {
     const char* text = "";
 };
 
-// The open command of the executable file types: the file's name in double quotes,
-// then all further arguments.
-inline constexpr char kOpenCommand[] = "\"%1\" %*";
+using catalog::kOpenCommand;
 
 // The steps in the order they run; a later step may undo an earlier one.
 std::span<const Step> Steps();
