@@ -1,10 +1,9 @@
-// Real hive files for the tests, made and read through hivex, independently of the
-// program's own hive code; a fake Windows installation built from them; and a way to run
-// marrowby-rescue as a user does.
+// What the tests read back through hivex, independently of the program's own hive code,
+// and a way to run marrowby-rescue as a user does.
 #pragma once
 
-#include <cstdint>
-#include <filesystem>
+#include "HiveMaker.h"
+
 #include <map>
 #include <optional>
 #include <string>
@@ -14,66 +13,13 @@
 
 namespace rescue::testing {
 
-namespace fs = std::filesystem;
-
-// Registry types the tests write.
-constexpr std::uint32_t kSz = 1;
-constexpr std::uint32_t kExpandSz = 2;
-constexpr std::uint32_t kBinary = 3;
-constexpr std::uint32_t kDword = 4;
-constexpr std::uint32_t kMultiSz = 7;
-constexpr std::uint32_t kQword = 11;
-
-struct Value {
-    std::uint32_t type;
-    std::string bytes;
-    bool operator==(const Value&) const = default;
-};
-
-// UTF-16LE with a terminating NUL, as Windows stores a string.
-std::string Utf16(std::u16string_view text);
-Value Sz(std::u16string_view text);
-Value ExpandSz(std::u16string_view text);
-Value Dword(std::uint32_t number);
-
-// Writes a hive holding only its root key, from the documented file format: the base block
-// with its checksum, one bin, the root key and its security cell. hivex builds the rest.
-void WriteEmptyHive(const fs::path& file);
-
-// Sets base-block fields, the checksum kept right: the two sequence numbers (unequal for a
-// hive that was not closed cleanly).
-void SetSequenceNumbers(const fs::path& file, std::uint32_t primary, std::uint32_t secondary);
-
-// Changes a hive through hivex; the changes are written by Commit (or when it goes). A file
-// that does not exist starts as an empty hive.
-class HiveWriter {
-public:
-    explicit HiveWriter(const fs::path& file);
-    ~HiveWriter();
-    HiveWriter(const HiveWriter&) = delete;
-    HiveWriter& operator=(const HiveWriter&) = delete;
-
-    // Creates the key (and those above it) when missing. Paths use backslashes.
-    HiveWriter& Key(std::string_view path);
-    HiveWriter& Set(std::string_view path, std::string_view name, const Value& value);
-    void Commit();
-
-private:
-    std::size_t Node(std::string_view path);
-    fs::path file_;
-    void* hive_;
-};
-
 // Reads through hivex. Names compare as hivex compares them.
 bool KeyExists(const fs::path& file, std::string_view path);
 std::optional<Value> ReadValue(const fs::path& file, std::string_view path, std::string_view name);
 // Every value of a key, in the hive's order.
 std::vector<std::pair<std::string, Value>> ReadValues(const fs::path& file, std::string_view path);
-
 // Every file under `root` (relative name -> bytes), links as "-> target".
 std::map<std::string, std::string> Snapshot(const fs::path& root);
-std::string ReadFile(const fs::path& file);
-void WriteFile(const fs::path& file, std::string_view bytes);
 
 struct RunResult {
     int status = -1;
@@ -82,34 +28,5 @@ struct RunResult {
 };
 // Runs marrowby-rescue with these arguments.
 RunResult Rescue(const std::vector<std::string>& args);
-
-// A temporary folder for one test, removed afterwards.
-class TempFolder {
-public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const fs::path& Path() const { return path_; }
-
-private:
-    fs::path path_;
-};
-
-// A Windows installation in a folder: SOFTWARE, SYSTEM (two control sets, the second the
-// current one), the profiles alice and bob and the Default profile with their NTUSER.DAT,
-// alice with a UsrClass.dat, a Public folder without one, and a few program files. Folder
-// names on disk are not all cased as Windows writes them, as on a disk that ntfs-3g mounts.
-struct FakeInstall {
-    explicit FakeInstall(const fs::path& where);
-
-    fs::path root;
-    fs::path software;
-    fs::path system;
-    fs::path alice;
-    fs::path bob;
-    fs::path defaultUser;
-    fs::path aliceClasses;
-};
 
 } // namespace rescue::testing

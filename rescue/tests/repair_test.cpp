@@ -23,37 +23,6 @@ std::string User(const char* path) {
     return std::string("Software\\") + path;
 }
 
-// What a virus leaves (the state Tollbeck's own repair test starts from), in the hives, with
-// a value of the wrong type and values beside them that the repair must keep.
-void LockLikeAVirus(const FakeInstall& tree) {
-    for (const fs::path& hive : {tree.alice, tree.bob}) {
-        HiveWriter(hive)
-            .Set(User(kPolicySystem), "DisableRegistryTools", Dword(1))
-            .Set(User(kPolicySystem), "DisableTaskMgr", Dword(1))
-            .Set(User(kPolicySystem), "NoDispCpl", Dword(1))
-            .Set(User(kPolicyExplorer), "NoDrive", Dword(0x3FFFFFF))
-            .Set(User(kPolicyExplorer), "DisableRegistryTools", Dword(1))
-            .Set(User(kPolicyExplorer), "NoRun", Dword(1))
-            .Set(User(kPolicyExplorer), "NoFolderOptions", Dword(1))
-            .Set("Software\\Policies\\Microsoft\\Windows\\System", "DisableCMD", Dword(2))
-            .Set("Control Panel\\Desktop", "SCRNSAVE.EXE", Sz(u"C:\\windows\\virus.scr"))
-            .Set("Control Panel\\Desktop", "Wallpaper", Sz(u"C:\\wall.bmp"))
-            .Set(kAdvanced, "Hidden", Dword(2));
-    }
-    HiveWriter(tree.software)
-        .Set(kPolicySystem, "DisableRegistryTools", Dword(1))
-        .Set(kPolicySystem, "DisableTaskMgr", Sz(u"1"))
-        .Set(kPolicyExplorer, "NoDrive", Dword(0x3FFFFFF))
-        .Set(kPolicyExplorer, "DisableRegistryTools", Dword(1))
-        .Set(kPolicyExplorer, "shutdownwithoutlogon", Dword(1))
-        .Set(kWinlogon, "Shell", Sz(u"explorer.exe C:\\windows\\virus.exe"))
-        .Set(kWinlogon, "\u00dcberwacher", {kBinary, std::string("\x01\x02\x03\x04\x05", 5)})
-        .Set("Classes\\exefile\\shell\\open\\command", "", Sz(u"virus.exe \"%1\" %*"))
-        .Set("Classes\\exefile", "", Sz(u"Virus"));
-    HiveWriter(tree.system)
-        .Set("ControlSet002\\Control\\SafeBoot", "AlternateShell", Sz(u"virus.exe"));
-}
-
 // Where a row of the catalogue lands in the fake installation, worked out here on its own.
 struct Target {
     fs::path hive;
