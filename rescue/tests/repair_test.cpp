@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <cstring>
 #include <set>
 
@@ -255,6 +256,55 @@ TEST_F(FixRegistry, AStepWithNoPlaceFailsAloneWithStatusOne) {
     EXPECT_EQ(ReadValue(tree.system, "ControlSet002\\Control\\SafeBoot", "AlternateShell"),
               Sz(u"virus.exe"));
     EXPECT_EQ(ReadValue(tree.software, kWinlogon, "Shell"), std::nullopt) << "the other steps ran";
+}
+
+// hivex writes a key's values all together; a value it cannot write back exactly keeps the
+// whole key from being changed.
+TEST_F(FixRegistry, AKeyWhoseValuesCannotBeWrittenBackIsLeftAlone) {
+    struct Case {
+        const char* what;
+        std::function<void(const FakeInstall&)> spoil;
+        std::string key;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"a name with a NUL character in it",
+         [](const FakeInstall& t) {
+             HiveWriter(t.software).Set(kWinlogon, "Hidden_X_Name", Sz(u"x.exe"));
+             std::string bytes = ReadFile(t.software);
+             for (std::size_t at; (at = bytes.find("Hidden_X_Name")) != std::string::npos;) {
+                 bytes[at + 7] = '\0';
+             }
+             WriteFile(t.software, bytes);
+         },
+         kWinlogon,
+         " 8 HKLM SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon \"Shell\": REG_SZ "
+         "\"explorer.exe C:\\windows\\virus.exe\": could not be changed: the key holds a value "
+         "(\"Hidden_\") that cannot be written back unchanged; the key was left alone\n"},
+        {"data longer than one cell holds",
+         [](const FakeInstall& t) {
+             HiveWriter(t.software)
+                 .Set(kPolicySystem, "Large", {kBinary, std::string(20000, '\x42')});
+         },
+         kPolicySystem,
+         " 2 HKLM SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Policies\\System "
+         "\"DisableRegistryTools\": REG_DWORD 1: could not be changed: the key holds a value "
+         "(\"Large\") that cannot be written back unchanged; the key was left alone\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TempFolder scratch;
+        const FakeInstall spoilt(scratch.Path());
+        LockLikeAVirus(spoilt);
+        c.spoil(spoilt);
+        const auto before = ReadValues(spoilt.software, c.key);
+        const RunResult run = Rescue({"fix-registry", scratch.Path().string()});
+        EXPECT_EQ(run.status, 1) << run.err;
+        EXPECT_NE(run.out.find(c.line), std::string::npos) << run.out;
+        EXPECT_EQ(ReadValues(spoilt.software, c.key), before);
+        EXPECT_EQ(ReadValue(spoilt.software, "Classes\\exefile", ""), Sz(u"Application"))
+            << "the other keys are repaired";
+    }
 }
 
 } // namespace
