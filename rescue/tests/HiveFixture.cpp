@@ -93,10 +93,16 @@ std::map<std::string, std::string> Snapshot(const fs::path& root) {
 }
 
 RunResult Rescue(const std::vector<std::string>& args) {
+    std::vector<std::string> command{RESCUE_PATH};
+    command.insert(command.end(), args.begin(), args.end());
+    return RunProgram(command);
+}
+
+RunResult RunProgram(const std::vector<std::string>& argv) {
     const TempFolder scratch;
-    std::string command = Quote(RESCUE_PATH);
-    for (const std::string& arg : args) {
-        command.append(" ").append(Quote(arg));
+    std::string command;
+    for (const std::string& arg : argv) {
+        command.append(command.empty() ? "" : " ").append(Quote(arg));
     }
     const fs::path out = scratch.Path() / "out";
     const fs::path err = scratch.Path() / "err";

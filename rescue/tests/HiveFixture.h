@@ -28,5 +28,7 @@ struct RunResult {
 };
 // Runs marrowby-rescue with these arguments.
 RunResult Rescue(const std::vector<std::string>& args);
+// Runs any program: argv[0] is looked for on the PATH.
+RunResult RunProgram(const std::vector<std::string>& argv);
 
 } // namespace rescue::testing

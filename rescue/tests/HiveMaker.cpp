@@ -236,7 +236,9 @@ void WriteFile(const fs::path& file, std::string_view bytes) {
 }
 
 TempFolder::TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "marrowby-rescue-test-XXXXXX").string();
+    // Blanks and letters beyond ASCII, as the folders of a real disk have them.
+    std::string pattern =
+        (fs::temp_directory_path() / "marrowby rescue \u00fc\u03a9 test-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) {
         throw std::runtime_error("cannot make a temporary folder");
     }

@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <functional>
 
 namespace {
@@ -118,27 +116,25 @@ TEST_F(Refusals, ADirtyHiveIsListedWithAWarningAndWrittenOnlyWithForce) {
     EXPECT_EQ(ReadValue(tree.alice, "Control Panel\\Desktop", "SCRNSAVE.EXE"), Sz(u""));
 }
 
-// A disk mounted read-only: a private mount namespace binds a copy of the tree read-only.
+// A disk mounted read-only: in a private mount namespace, the tree is bound over itself
+// read-only.
 TEST_F(Refusals, ADiskMountedReadOnlyIsListedButNotChanged) {
-    if (std::system("unshare -m true 2>/dev/null") != 0) {
+    if (RunProgram({"unshare", "-m", "true"}).status != 0) {
         GTEST_SKIP() << "this machine gives no private mount namespace (unshare -m)";
     }
     const FakeInstall tree(root);
     const auto before = Snapshot(root);
-    const auto inReadOnlyMount = [&](const std::string& args) {
-        const TempFolder scratch;
-        const std::string command =
-            "unshare -m sh -c 'mount --bind \"$0\" \"$0\" && mount -o remount,bind,ro \"$0\" && "
-            "exec \"$1\" " +
-            args + "' '" + root.string() + "' '" + RESCUE_PATH + "' >'" +
-            (scratch.Path() / "out").string() + "' 2>'" + (scratch.Path() / "err").string() + "'";
-        const int status = std::system(command.c_str());
-        return RunResult{WIFEXITED(status) ? WEXITSTATUS(status) : -1,
-                         ReadFile(scratch.Path() / "out"), ReadFile(scratch.Path() / "err")};
+    // sh -c SCRIPT ROOT PROGRAM COMMAND: the script binds ROOT over itself read-only, then
+    // runs PROGRAM COMMAND ROOT.
+    const std::string script = "mount --bind \"$0\" \"$0\" && mount -o remount,bind,ro \"$0\" && "
+                               "exec \"$1\" \"$2\" \"$0\"";
+    const auto inReadOnlyMount = [&](const char* command) {
+        return RunProgram(
+            {"unshare", "-m", "sh", "-c", script, root.string(), RESCUE_PATH, command});
     };
-    const RunResult list = inReadOnlyMount("autoruns \"$0\"");
+    const RunResult list = inReadOnlyMount("autoruns");
     EXPECT_EQ(list.status, 0) << list.err;
-    const RunResult fix = inReadOnlyMount("fix-registry \"$0\"");
+    const RunResult fix = inReadOnlyMount("fix-registry");
     EXPECT_EQ(fix.status, 2) << fix.out << fix.err;
     EXPECT_NE(fix.err.find("SOFTWARE is on a disk mounted read-only."), std::string::npos)
         << fix.err;
