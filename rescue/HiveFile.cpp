@@ -222,29 +222,9 @@ Hive::Key Hive::Child(Key parent, std::string_view name) const {
     return found;
 }
 
-namespace {
-
-std::vector<std::string> KeyParts(std::string_view path) {
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    while (start <= path.size()) {
-        std::size_t end = path.find('\\', start);
-        if (end == std::string_view::npos) {
-            end = path.size();
-        }
-        if (end > start) {
-            parts.emplace_back(path.substr(start, end - start));
-        }
-        start = end + 1;
-    }
-    return parts;
-}
-
-} // namespace
-
 Hive::Key Hive::FindKey(std::string_view path) const {
     Key key = hivex_root(handle_);
-    for (const std::string& part : KeyParts(path)) {
+    for (const std::string_view part : PathParts(path, '\\')) {
         key = Child(key, part);
         if (key == 0) {
             return 0;
@@ -255,12 +235,13 @@ Hive::Key Hive::FindKey(std::string_view path) const {
 
 Hive::Key Hive::CreateKey(std::string_view path, std::string& error) {
     Key key = hivex_root(handle_);
-    for (const std::string& part : KeyParts(path)) {
+    for (const std::string_view part : PathParts(path, '\\')) {
         Key child = Child(key, part);
         if (child == 0) {
-            child = hivex_node_add_child(handle_, key, part.c_str());
+            const std::string name(part);
+            child = hivex_node_add_child(handle_, key, name.c_str());
             if (child == 0) {
-                error = "cannot create key " + part + ": " + ErrnoText(errno);
+                error = "cannot create key " + name + ": " + ErrnoText(errno);
                 return 0;
             }
             changed_ = true;

@@ -140,6 +140,22 @@ bool SameName(std::string_view a, std::string_view b) {
     return a == b || UpperName(a) == UpperName(b);
 }
 
+std::vector<std::string_view> PathParts(std::string_view path, char separator) {
+    std::vector<std::string_view> parts;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t end = path.find(separator, start);
+        if (end == std::string_view::npos) {
+            end = path.size();
+        }
+        if (end > start) {
+            parts.push_back(path.substr(start, end - start));
+        }
+        start = end + 1;
+    }
+    return parts;
+}
+
 std::string Printable(std::string_view text) {
     std::string out;
     out.reserve(text.size());

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace rescue {
 
@@ -18,6 +19,10 @@ std::string Utf8ToUtf16(std::string_view text);
 // when these are equal.
 std::string UpperName(std::string_view name);
 bool SameName(std::string_view a, std::string_view b);
+
+// The parts of a path between `separator`s; empty parts (doubled or trailing separators)
+// are dropped.
+std::vector<std::string_view> PathParts(std::string_view path, char separator);
 
 // A name or command made safe for one output line: control characters shown as \xNN, so a
 // value named with a line break cannot pass for two rows.

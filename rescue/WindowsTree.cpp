@@ -59,19 +59,11 @@ fs::path FindNoCase(const fs::path& folder, std::string_view name) {
 
 fs::path FindPathNoCase(const fs::path& base, std::string_view relative) {
     fs::path path = base;
-    std::size_t start = 0;
-    while (start <= relative.size()) {
-        std::size_t end = relative.find('/', start);
-        if (end == std::string_view::npos) {
-            end = relative.size();
+    for (const std::string_view part : PathParts(relative, '/')) {
+        path = FindNoCase(path, part);
+        if (path.empty()) {
+            return {};
         }
-        if (end > start) {
-            path = FindNoCase(path, relative.substr(start, end - start));
-            if (path.empty()) {
-                return {};
-            }
-        }
-        start = end + 1;
     }
     return path;
 }

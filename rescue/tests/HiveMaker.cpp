@@ -42,16 +42,11 @@ void PutChecksum(std::string& file) {
     Put32(file, 508, sum);
 }
 
-constexpr char kPolicySystem[] = "Microsoft\\Windows\\CurrentVersion\\Policies\\System";
-constexpr char kPolicyExplorer[] = "Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer";
-constexpr char kWinlogon[] = "Microsoft\\Windows NT\\CurrentVersion\\Winlogon";
-constexpr char kAdvanced[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Advanced";
+} // namespace
 
 std::string User(const char* path) {
     return std::string("Software\\") + path;
 }
-
-} // namespace
 
 std::vector<std::string> KeyParts(std::string_view path) {
     std::vector<std::string> parts;

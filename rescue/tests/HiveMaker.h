@@ -32,6 +32,13 @@ Value Sz(std::u16string_view text);
 Value ExpandSz(std::u16string_view text);
 Value Dword(std::uint32_t number);
 
+// Keys the virus-locked state uses: in SOFTWARE, and in a user's hive below User(...).
+constexpr char kPolicySystem[] = "Microsoft\\Windows\\CurrentVersion\\Policies\\System";
+constexpr char kPolicyExplorer[] = "Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer";
+constexpr char kWinlogon[] = "Microsoft\\Windows NT\\CurrentVersion\\Winlogon";
+constexpr char kAdvanced[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Advanced";
+std::string User(const char* path);
+
 // The parts of a key path, split at backslashes; empty parts are dropped.
 std::vector<std::string> KeyParts(std::string_view path);
 

@@ -15,15 +15,6 @@ using namespace rescue::testing;
 using catalog::RepairOp;
 using catalog::Root;
 
-constexpr char kPolicySystem[] = "Microsoft\\Windows\\CurrentVersion\\Policies\\System";
-constexpr char kPolicyExplorer[] = "Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer";
-constexpr char kWinlogon[] = "Microsoft\\Windows NT\\CurrentVersion\\Winlogon";
-constexpr char kAdvanced[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Advanced";
-
-std::string User(const char* path) {
-    return std::string("Software\\") + path;
-}
-
 // Where a row of the catalogue lands in the fake installation, worked out here on its own.
 struct Target {
     fs::path hive;
