@@ -21,7 +21,8 @@ void ModalForm::ShowModal(HWND owner) {
     }
     font_ = forms::ApplyFormFont(Hwnd());
     const std::array<HFONT, 1> fonts{font_.Get()};
-    win::CreateControls(Hwnd(), layout_, fonts);
+    // Unicode boxes: Modify shows a name or command that the code page cannot hold whole.
+    win::CreateControls(Hwnd(), layout_, fonts, win::Charset::Unicode);
     win::RunModal(Hwnd(), owner);
 }
 

@@ -215,7 +215,7 @@ void frmMain::LoadList(mdlStartup::Mode mode, const std::string& location) {
     win::lv::Clear(lvwStartUp_);
     if (const mdlStartup::Location* found = mdlStartup::FindLocation(mode, location)) {
         for (const mdlStartup::Entry& entry : mdlStartup::ListEntries(*found)) {
-            win::lv::AddRow(lvwStartUp_, {entry.name, entry.command, entry.location});
+            win::lv::AddWideRow(lvwStartUp_, {entry.name, entry.command, entry.location});
         }
         currentLocation_ = found->name;
     }
@@ -274,12 +274,15 @@ void frmMain::cmdDelete_Click() {
     if (row < 0) {
         return;
     }
-    const std::string name = win::lv::Text(lvwStartUp_, row, 0);
-    const std::string text = "WARNING: Removing a program from startup list can cause undesired\r\n"
-                             "results including system vulnerability.\r\n"
-                             "Are you sure you want to remove the program " +
-                             name + "?";
-    if (win::MsgBox(Hwnd(), text, "Quenwick Warning", MB_YESNO | MB_ICONWARNING) != IDYES) {
+    // The name as stored, also where the code page lacks its characters: through the code
+    // page it would name another value (one really named with "?"), or none.
+    const std::wstring name = win::lv::WideText(lvwStartUp_, row, 0);
+    const std::wstring text =
+        L"WARNING: Removing a program from startup list can cause undesired\r\n"
+        L"results including system vulnerability.\r\n"
+        L"Are you sure you want to remove the program " +
+        name + L"?";
+    if (win::MsgBox(Hwnd(), text, L"Quenwick Warning", MB_YESNO | MB_ICONWARNING) != IDYES) {
         return;
     }
     if (mdlStartup::FindLocation(currentLocation_) != nullptr) {

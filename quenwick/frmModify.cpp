@@ -31,9 +31,11 @@ void frmModify::Form_Activate() {
     if (row < 0) {
         return;
     }
-    win::SetText(Control(ids::txtDisplayName), win::lv::Text(lvwStartUp_, row, 0));
-    oldDisplayName_ = win::GetText(Control(ids::txtDisplayName));
-    win::SetText(Control(ids::txtPath), win::lv::Text(lvwStartUp_, row, 1));
+    oldDisplayName_ = win::lv::WideText(lvwStartUp_, row, 0);
+    win::SetText(Control(ids::txtDisplayName), oldDisplayName_);
+    shownName_ = win::GetWideText(Control(ids::txtDisplayName));
+    win::SetText(Control(ids::txtPath), win::lv::WideText(lvwStartUp_, row, 1));
+    shownCommand_ = win::GetWideText(Control(ids::txtPath));
 }
 
 void frmModify::cmdOK_Click() {
@@ -45,9 +47,16 @@ void frmModify::cmdOK_Click() {
     Unload();
 }
 
-// The new value is written before the old name goes, so a refused write loses nothing.
+// The new value is written before the old name goes, so a refused write loses nothing. A
+// command left as shown keeps the value's own type and bytes: the box shows a multi-string,
+// a number or binary data only as text, and a command without its leading blanks.
 void frmModify::SaveModifiedEntry() {
+    const std::wstring name = win::GetWideText(Control(ids::txtDisplayName));
+    const std::wstring command = win::GetWideText(Control(ids::txtPath));
+    std::optional<std::wstring> newCommand;
+    if (command != shownCommand_) {
+        newCommand = command;
+    }
     mdlStartup::ModifyEntry(currentLocation_, oldDisplayName_,
-                            win::GetText(Control(ids::txtDisplayName)),
-                            win::GetText(Control(ids::txtPath)));
+                            name == shownName_ ? oldDisplayName_ : name, newCommand);
 }

@@ -19,5 +19,10 @@ private:
     HWND lvwStartUp_;
     std::string currentLocation_;
     std::function<void()> refreshReg_;
-    std::string oldDisplayName_; // the name as it was when the dialog was filled
+    // The entry's name exactly as stored: the value that the modification replaces. A text
+    // box may not hold it whole (a line break ends a single line), so what the boxes first
+    // showed is kept too, to tell a name or command the user left alone.
+    std::wstring oldDisplayName_;
+    std::wstring shownName_;
+    std::wstring shownCommand_;
 };

@@ -2,6 +2,7 @@
 
 #include "mdlForm.h"
 #include "mdlRegistry.h"
+#include "win/Process.h"
 
 #include <vector>
 
@@ -27,57 +28,26 @@ const Location kLocations[] = {
      kRunServices},
 };
 
-// The name of the value at `index` exactly as stored. The shared enumeration drops leading
-// blanks, and a change must name the value itself: " x" would hit "x", and a name of blanks
-// the key's default value.
-bool ExactValueName(HKEY key, DWORD index, std::string& name) {
-    DWORD longest = 0;
-    if (RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                         &longest, nullptr, nullptr, nullptr) != ERROR_SUCCESS) {
-        return false;
-    }
-    std::vector<char> buffer(static_cast<size_t>(longest) + 2, '\0');
-    DWORD size = static_cast<DWORD>(buffer.size());
-    if (RegEnumValueA(key, index, buffer.data(), &size, nullptr, nullptr, nullptr, nullptr) !=
-        ERROR_SUCCESS) {
-        return false;
-    }
-    name.assign(buffer.data(), size);
-    return true;
-}
-
-bool ValueExists(const Location& location, const std::string& name) {
+std::optional<mdlRegistry::RegistryValue> ReadValue(const Location& location,
+                                                    const std::wstring& name) {
     const win::UniqueKey key = mdlRegistry::OpenRegistryKey(location.root, location.keyPath);
-    return key && RegQueryValueExA(key.Get(), name.c_str(), nullptr, nullptr, nullptr, nullptr) ==
-                      ERROR_SUCCESS;
+    if (!key) {
+        return std::nullopt;
+    }
+    return mdlRegistry::QueryRegistryValue(key.Get(), name);
 }
 
-// REG_EXPAND_SZ for an entry whose command Windows expands (%SystemRoot%\...), else REG_SZ.
-DWORD EntryType(const Location& location, const std::string& name) {
-    const win::UniqueKey key = mdlRegistry::OpenRegistryKey(location.root, location.keyPath);
-    DWORD type = REG_NONE;
-    if (!key || RegQueryValueExA(key.Get(), name.c_str(), nullptr, &type, nullptr, nullptr) !=
-                    ERROR_SUCCESS) {
-        return REG_SZ;
+// What Modify writes: the value as it is, or the new command. Windows expands %SystemRoot%
+// and the like only in a REG_EXPAND_SZ command, so an expandable entry stays expandable.
+std::optional<mdlRegistry::RegistryValue>
+ModifiedValue(const Location& location, const std::wstring& oldName,
+              const std::optional<std::wstring>& command) {
+    std::optional<mdlRegistry::RegistryValue> old = ReadValue(location, oldName);
+    if (!command) {
+        return old;
     }
-    return type == REG_EXPAND_SZ ? REG_EXPAND_SZ : REG_SZ;
-}
-
-// Writes an entry of the given string type. The shared writer knows only REG_SZ, and an
-// expandable command written as that would no longer be expanded.
-LONG WriteEntry(const Location& location, const std::string& name, const std::string& command,
-                DWORD type) {
-    if (type == REG_SZ) {
-        return mdlRegistry::WriteRegistryString(location.root, WritePath(location), name, command);
-    }
-    win::UniqueKey key;
-    const LONG opened = RegCreateKeyA(location.root, WritePath(location).c_str(), key.Put());
-    if (opened != ERROR_SUCCESS) {
-        return opened;
-    }
-    return RegSetValueExA(key.Get(), name.c_str(), 0, type,
-                          reinterpret_cast<const BYTE*>(command.c_str()),
-                          static_cast<DWORD>(command.size() + 1));
+    const bool expandable = old && old->type == REG_EXPAND_SZ;
+    return mdlRegistry::StringValue(expandable ? REG_EXPAND_SZ : REG_SZ, *command);
 }
 
 } // namespace
@@ -145,12 +115,16 @@ std::vector<Entry> ListEntries(const Location& location) {
     const win::UniqueKey key = mdlRegistry::OpenRegistryKey(location.root, location.keyPath);
     const std::uint32_t count = mdlRegistry::CountRegistryEntries(key.Get(), mdlRegistry::Values);
     for (std::uint32_t i = 0; i < count; ++i) {
-        Entry entry;
-        if (!ExactValueName(key.Get(), i, entry.name)) {
+        std::optional<std::wstring> name = mdlRegistry::EnumRegistryValueName(key.Get(), i);
+        if (!name) {
             continue;
         }
-        entry.command = mdlRegistry::QueryRegistryString(key.Get(), entry.name);
-        entry.location = mdlForm::ExtractProgramPath(entry.command);
+        const std::optional<mdlRegistry::RegistryValue> value =
+            mdlRegistry::QueryRegistryValue(key.Get(), *name);
+        Entry entry{std::move(*name), value ? mdlRegistry::RegistryValueText(*value) : L"", L""};
+        // The program file is looked for through the code page: a path it cannot hold names
+        // no file, and the Location stays empty.
+        entry.location = win::Widen(mdlForm::ExtractProgramPath(win::Narrow(entry.command)));
         entries.push_back(std::move(entry));
     }
     return entries;
@@ -164,7 +138,7 @@ LONG SaveEntry(std::string_view location, const std::string& name, const std::st
     return mdlRegistry::WriteRegistryString(found->root, WritePath(*found), name, command);
 }
 
-LONG RemoveEntry(std::string_view location, const std::string& name) {
+LONG RemoveEntry(std::string_view location, const std::wstring& name) {
     const Location* found = FindLocation(location);
     if (found == nullptr) {
         return ERROR_NOT_FOUND;
@@ -172,23 +146,26 @@ LONG RemoveEntry(std::string_view location, const std::string& name) {
     return mdlRegistry::DeleteRegistryValue(found->root, found->keyPath, name);
 }
 
-LONG ModifyEntry(std::string_view location, const std::string& oldName, const std::string& newName,
-                 const std::string& command) {
+LONG ModifyEntry(std::string_view location, const std::wstring& oldName,
+                 const std::wstring& newName, const std::optional<std::wstring>& command) {
     const Location* found = FindLocation(location);
     if (found == nullptr) {
         return ERROR_NOT_FOUND;
     }
-    // The entry keeps its type: an expandable command stays expandable.
-    const DWORD type = EntryType(*found, oldName);
-    const LONG written = WriteEntry(*found, newName, command, type);
+    const std::optional<mdlRegistry::RegistryValue> value = ModifiedValue(*found, oldName, command);
+    if (!value) {
+        return ERROR_FILE_NOT_FOUND; // the entry to copy is gone
+    }
+    const LONG written =
+        mdlRegistry::WriteRegistryValue(found->root, WritePath(*found), newName, *value);
     if (written != ERROR_SUCCESS || newName == oldName) {
         return written;
     }
     RemoveEntry(location, oldName);
     // Value names ignore case: a rename that changes only the case wrote onto the old value
     // and the removal took it, so the entry is written once more under its new spelling.
-    if (!ValueExists(*found, newName)) {
-        return WriteEntry(*found, newName, command, type);
+    if (!ReadValue(*found, newName)) {
+        return mdlRegistry::WriteRegistryValue(found->root, WritePath(*found), newName, *value);
     }
     return ERROR_SUCCESS;
 }

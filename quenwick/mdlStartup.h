@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -39,10 +40,12 @@ const Location* FindComboEntry(Mode mode, std::string_view comboText);
 // Writes go to the key path with a trailing backslash; deletions to the path without.
 std::string WritePath(const Location& location);
 
+// One value of a key, as the list shows it. Names and data are UTF-16: the registry holds
+// them so, and the code page cannot hold every one of them.
 struct Entry {
-    std::string name;
-    std::string command;
-    std::string location; // the program file the command starts, or empty
+    std::wstring name;     // exactly as stored
+    std::wstring command;  // the data as text (mdlRegistry::RegistryValueText)
+    std::wstring location; // the program file the command starts, or empty
 };
 
 // The values of the location's key in Windows' order; empty when the key is missing.
@@ -51,12 +54,14 @@ std::vector<Entry> ListEntries(const Location& location);
 // The changes of Add, Modify and Delete on the key of the location named `location`.
 // They return the registry's result code, ERROR_NOT_FOUND for an unknown location.
 LONG SaveEntry(std::string_view location, const std::string& name, const std::string& command);
-LONG RemoveEntry(std::string_view location, const std::string& name);
+LONG RemoveEntry(std::string_view location, const std::wstring& name);
 
-// Writes `command` under `newName`, and only once that write succeeded and the name
-// changed, removes `oldName`: a refused write leaves the old entry as it was. The entry
-// keeps its type, so an expandable (REG_EXPAND_SZ) command stays expandable.
-LONG ModifyEntry(std::string_view location, const std::string& oldName, const std::string& newName,
-                 const std::string& command);
+// Writes the entry under `newName`, and only once that write succeeded and the name
+// changed, removes `oldName`: a refused write leaves the old entry as it was. With no
+// `command` (the user left the data as shown) the value keeps its own type and bytes;
+// a new command keeps an expandable (REG_EXPAND_SZ) entry expandable and is a REG_SZ
+// otherwise.
+LONG ModifyEntry(std::string_view location, const std::wstring& oldName,
+                 const std::wstring& newName, const std::optional<std::wstring>& command);
 
 } // namespace mdlStartup

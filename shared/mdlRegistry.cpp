@@ -1,6 +1,9 @@
 #include "mdlRegistry.h"
 
+#include "win/Process.h"
+
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace mdlRegistry {
@@ -155,6 +158,82 @@ std::string QueryRegistryString(HKEY key, const std::string& name) {
         return {};
     }
     return TrimLeadingBlanks(UpToNul(data.data(), got));
+}
+
+RegistryValue StringValue(DWORD type, const std::wstring& text) {
+    RegistryValue value{type, std::vector<BYTE>((text.size() + 1) * sizeof(wchar_t))};
+    std::memcpy(value.data.data(), text.c_str(), value.data.size());
+    return value;
+}
+
+std::optional<std::wstring> EnumRegistryValueName(HKEY key, std::uint32_t index) {
+    // Counted in characters, as the wide call counts them; grown should a longer name
+    // arrive between the two calls.
+    DWORD longestName = 0;
+    if (RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                         &longestName, nullptr, nullptr, nullptr) != ERROR_SUCCESS) {
+        return std::nullopt;
+    }
+    for (DWORD capacity = longestName + 1;; capacity *= 2) {
+        std::wstring name(capacity, L'\0');
+        DWORD size = capacity;
+        const LONG result =
+            RegEnumValueW(key, index, name.data(), &size, nullptr, nullptr, nullptr, nullptr);
+        if (result == ERROR_SUCCESS) {
+            name.resize(size);
+            return name;
+        }
+        if (result != ERROR_MORE_DATA || capacity > 32768) {
+            return std::nullopt;
+        }
+    }
+}
+
+std::optional<RegistryValue> QueryRegistryValue(HKEY key, const std::wstring& name) {
+    RegistryValue value;
+    DWORD size = 0;
+    LONG result = RegQueryValueExW(key, name.c_str(), nullptr, &value.type, nullptr, &size);
+    // The data may grow between the calls: ask again with the size it then needs.
+    while (result == ERROR_SUCCESS || result == ERROR_MORE_DATA) {
+        value.data.resize(size);
+        DWORD got = size;
+        result = RegQueryValueExW(key, name.c_str(), nullptr, &value.type,
+                                  size == 0 ? nullptr : value.data.data(), &got);
+        if (result == ERROR_SUCCESS) {
+            value.data.resize(got);
+            return value;
+        }
+        size = got;
+    }
+    return std::nullopt;
+}
+
+std::wstring RegistryValueText(const RegistryValue& value) {
+    std::wstring text;
+    if (value.type == REG_SZ || value.type == REG_EXPAND_SZ || value.type == REG_MULTI_SZ) {
+        text.resize(value.data.size() / sizeof(wchar_t));
+        std::memcpy(text.data(), value.data.data(), text.size() * sizeof(wchar_t));
+        text.resize(std::min(text.size(), text.find(L'\0')));
+    } else {
+        const auto* bytes = reinterpret_cast<const char*>(value.data.data());
+        text = win::Widen(UpToNul(bytes, value.data.size()));
+    }
+    text.erase(0, std::min(text.size(), text.find_first_not_of(L' ')));
+    return text;
+}
+
+LONG WriteRegistryValue(HKEY root, const std::string& path, const std::wstring& name,
+                        const RegistryValue& value) {
+    win::UniqueKey key;
+    RegCreateKeyA(root, path.c_str(), key.Put());
+    return RegSetValueExW(key.Get(), name.c_str(), 0, value.type, value.data.data(),
+                          static_cast<DWORD>(value.data.size()));
+}
+
+LONG DeleteRegistryValue(HKEY root, const std::string& path, const std::wstring& name) {
+    win::UniqueKey key;
+    RegOpenKeyA(root, path.c_str(), key.Put());
+    return RegDeleteValueW(key.Get(), name.c_str());
 }
 
 } // namespace mdlRegistry

@@ -6,8 +6,10 @@
 #include "win/Handles.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
 namespace mdlRegistry {
 
@@ -47,5 +49,33 @@ std::string EnumRegistryValue(HKEY key, std::uint32_t index);
 // The value's bytes as ANSI text up to the first NUL, leading blanks removed, whatever
 // its type; empty when it cannot be read.
 std::string QueryRegistryString(HKEY key, const std::string& name);
+
+// Wide forms, for value names and data that the ANSI code page cannot hold (Quenwick's
+// listing and changes: a name read through the code page comes back with "?" for what it
+// lacks, and would name another value or none). Key paths stay ANSI.
+
+struct RegistryValue {
+    DWORD type = REG_NONE;
+    std::vector<BYTE> data;
+};
+
+// A string value (REG_SZ, REG_EXPAND_SZ) holding `text` and its terminating NUL.
+RegistryValue StringValue(DWORD type, const std::wstring& text);
+
+// The exact name of the value at `index`, nothing trimmed; nothing past the end.
+std::optional<std::wstring> EnumRegistryValueName(HKEY key, std::uint32_t index);
+
+// The value's type and bytes; nothing when it cannot be read.
+std::optional<RegistryValue> QueryRegistryValue(HKEY key, const std::wstring& name);
+
+// The value as QueryRegistryString shows it, but whole: a string type's text up to its
+// first NUL (so a multi-string's first string), any other type's bytes as ANSI text up to
+// the first zero byte; leading blanks removed.
+std::wstring RegistryValueText(const RegistryValue& value);
+
+// Opens or creates the key, as WriteRegistryString does, and writes the value as it is.
+LONG WriteRegistryValue(HKEY root, const std::string& path, const std::wstring& name,
+                        const RegistryValue& value);
+LONG DeleteRegistryValue(HKEY root, const std::string& path, const std::wstring& name);
 
 } // namespace mdlRegistry

@@ -346,6 +346,24 @@ std::string RowText(HWND listView, int row, int column) {
     return text;
 }
 
+std::wstring RowTextW(HWND listView, int row, int column) {
+    constexpr size_t kText = 4096;
+    RemoteBuffer remote(listView, sizeof(LVITEMW) + kText * sizeof(wchar_t));
+    if (!remote.Valid()) {
+        return {};
+    }
+    LVITEMW item{};
+    item.iSubItem = column;
+    item.pszText = reinterpret_cast<wchar_t*>(remote.At(sizeof(LVITEMW)));
+    item.cchTextMax = kText;
+    remote.Write(0, &item, sizeof item);
+    const auto length = static_cast<size_t>(
+        SendMessageW(listView, LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(remote.At(0))));
+    std::wstring text(length < kText ? length : kText - 1, L'\0');
+    remote.Read(sizeof(LVITEMW), text.data(), text.size() * sizeof(wchar_t));
+    return text;
+}
+
 std::vector<std::vector<std::string>> Rows(HWND listView) {
     std::vector<std::vector<std::string>> rows;
     const int columns = ColumnCount(listView) > 0 ? ColumnCount(listView) : 1;
@@ -431,21 +449,35 @@ HWND WaitForDialog(DWORD processId, const std::string& title, Duration timeout) 
     return found;
 }
 
-std::string MessageText(HWND box) {
-    // The message is the static text control with id 0xFFFF (Windows) or the one
-    // static control that is not the icon.
+namespace {
+
+// The message is the static text control with id 0xFFFF (Windows) or the one static
+// control that is not the icon.
+HWND MessageControl(HWND box) {
     HWND text = GetDlgItem(box, 0xFFFF);
     if (text != nullptr && !Text(text).empty()) {
-        return Text(text);
+        return text;
     }
-    std::string found;
+    HWND found = nullptr;
     for (HWND child = GetWindow(box, GW_CHILD); child != nullptr;
          child = GetWindow(child, GW_HWNDNEXT)) {
         if (ClassName(child) == "Static" && !Text(child).empty()) {
-            found = Text(child);
+            found = child;
         }
     }
     return found;
+}
+
+} // namespace
+
+std::string MessageText(HWND box) {
+    HWND text = MessageControl(box);
+    return text != nullptr ? Text(text) : std::string();
+}
+
+std::wstring MessageTextW(HWND box) {
+    HWND text = MessageControl(box);
+    return text != nullptr ? WideText(text) : std::wstring();
 }
 
 bool Answer(HWND box, int id, Duration timeout) {

@@ -5,7 +5,9 @@
 // every function here that takes a path or a command line takes UTF-8 (or UTF-16) and calls
 // the wide API, so a checkout under any folder name works. Texts exchanged with a window (Text,
 // SetText, Type, RowText, MessageText) are in the ANSI code page, as the programs read and
-// write them; Ansi() turns a UTF-8 path into what such a program reads.
+// write them; Ansi() turns a UTF-8 path into what such a program reads. Their wide forms
+// (WideText, SetWideText, RowTextW, MessageTextW) read and write UTF-16, for texts that the
+// code page cannot hold.
 #pragma once
 
 #include "../shared/win/Handles.h"
@@ -111,6 +113,9 @@ bool IsTopmost(HWND window);
 int RowCount(HWND listView);
 int ColumnCount(HWND listView);
 std::string RowText(HWND listView, int row, int column);
+// The same as UTF-16: the text as the list holds it, also where the code page lacks its
+// characters.
+std::wstring RowTextW(HWND listView, int row, int column);
 std::vector<std::vector<std::string>> Rows(HWND listView);
 bool RowChecked(HWND listView, int row);
 int SelectedRow(HWND listView);
@@ -124,8 +129,9 @@ void ClickTab(HWND tabControl, int index);
 
 // Message boxes and dialogs (class "#32770") of a process.
 HWND WaitForDialog(DWORD processId, const std::string& title, Duration timeout = 10s);
-// The message text of a message box (its static text control).
+// The message text of a message box (its static text control), as ANSI or as UTF-16.
 std::string MessageText(HWND box);
+std::wstring MessageTextW(HWND box);
 // Presses the button with `id` (IDOK, IDYES, IDNO, ...) and waits for the box to go.
 bool Answer(HWND box, int id, Duration timeout = 5s);
 

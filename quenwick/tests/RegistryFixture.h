@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -71,6 +72,66 @@ inline DWORD ValueType(HKEY root, const char* path, const std::string& name) {
     }
     RegCloseKey(key);
     return type;
+}
+
+// A value's type and bytes, written and read through the wide calls, names exactly as given.
+using Raw = std::pair<DWORD, std::vector<BYTE>>;
+
+inline void SetRawValue(HKEY root, const char* path, const std::wstring& name, const Raw& value) {
+    HKEY key = nullptr;
+    RegCreateKeyExA(root, path, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr);
+    RegSetValueExW(key, name.c_str(), 0, value.first, value.second.data(),
+                   static_cast<DWORD>(value.second.size()));
+    RegCloseKey(key);
+}
+
+inline std::optional<Raw> ReadRawValue(HKEY root, const char* path, const std::wstring& name) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(root, path, 0, KEY_READ, &key) != ERROR_SUCCESS) {
+        return std::nullopt;
+    }
+    Raw value{REG_NONE, std::vector<BYTE>(65536)};
+    DWORD size = static_cast<DWORD>(value.second.size());
+    const LONG read =
+        RegQueryValueExW(key, name.c_str(), nullptr, &value.first, value.second.data(), &size);
+    RegCloseKey(key);
+    if (read != ERROR_SUCCESS) {
+        return std::nullopt;
+    }
+    value.second.resize(size);
+    return value;
+}
+
+// A string's bytes as the wide calls store it, with its terminating NUL.
+inline std::vector<BYTE> Utf16(const std::wstring& text) {
+    const auto* bytes = reinterpret_cast<const BYTE*>(text.c_str());
+    return std::vector<BYTE>(bytes, bytes + (text.size() + 1) * sizeof(wchar_t));
+}
+
+using WideValues = std::vector<std::pair<std::wstring, std::wstring>>;
+
+// Every value of a key through the wide calls, names exactly as stored, data as text up to
+// its first NUL, sorted by name.
+inline WideValues ReadWideValues(HKEY root, const char* path) {
+    WideValues values;
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(root, path, 0, KEY_READ, &key) != ERROR_SUCCESS) {
+        return values;
+    }
+    for (DWORD i = 0;; ++i) {
+        std::vector<wchar_t> name(32768);
+        std::vector<wchar_t> data(32768);
+        DWORD nameSize = static_cast<DWORD>(name.size());
+        DWORD dataSize = static_cast<DWORD>(data.size() * sizeof(wchar_t));
+        if (RegEnumValueW(key, i, name.data(), &nameSize, nullptr, nullptr,
+                          reinterpret_cast<BYTE*>(data.data()), &dataSize) != ERROR_SUCCESS) {
+            break;
+        }
+        values.emplace_back(std::wstring(name.data(), nameSize), std::wstring(data.data()));
+    }
+    RegCloseKey(key);
+    std::sort(values.begin(), values.end());
+    return values;
 }
 
 // Removes every autostart key the program looks at, so each case starts from nothing.

@@ -2,6 +2,7 @@
 // Wine's real registry.
 #include "RegistryFixture.h"
 #include "mdlStartup.h"
+#include "win/Process.h"
 
 #include <gtest/gtest.h>
 
@@ -60,10 +61,10 @@ TEST_F(Startup, EveryLocationWritesListsAndRemovesInItsOwnKeyCreatingItWhenMissi
         ASSERT_NE(location, nullptr);
         const std::vector<mdlStartup::Entry> entries = mdlStartup::ListEntries(*location);
         ASSERT_EQ(entries.size(), 1u);
-        EXPECT_EQ(entries[0].name, "Probe");
-        EXPECT_EQ(entries[0].command, "C:\\probe.exe /x");
+        EXPECT_EQ(entries[0].name, L"Probe");
+        EXPECT_EQ(entries[0].command, L"C:\\probe.exe /x");
 
-        EXPECT_EQ(mdlStartup::RemoveEntry(c.name, "Probe"), ERROR_SUCCESS);
+        EXPECT_EQ(mdlStartup::RemoveEntry(c.name, L"Probe"), ERROR_SUCCESS);
         EXPECT_TRUE(fixture::ReadValues(c.root, c.path).empty());
     }
 }
@@ -94,13 +95,13 @@ TEST_F(Startup, ListsNamesExactlyAsStoredSoChangesHitTheRightValue) {
     Values listed;
     for (const mdlStartup::Entry& entry :
          mdlStartup::ListEntries(*mdlStartup::FindLocation(Mode::Beginner, "Current User"))) {
-        listed.emplace_back(entry.name, entry.command);
+        listed.emplace_back(win::Narrow(entry.name), win::Narrow(entry.command));
     }
     std::sort(listed.begin(), listed.end());
     EXPECT_EQ(listed, stored);
 
-    EXPECT_EQ(mdlStartup::RemoveEntry("Current User", " x"), ERROR_SUCCESS);
-    EXPECT_EQ(mdlStartup::RemoveEntry("Current User", "   "), ERROR_SUCCESS);
+    EXPECT_EQ(mdlStartup::RemoveEntry("Current User", L" x"), ERROR_SUCCESS);
+    EXPECT_EQ(mdlStartup::RemoveEntry("Current User", L"   "), ERROR_SUCCESS);
     EXPECT_EQ(fixture::ReadValues(HKEY_CURRENT_USER, fixture::kRun),
               (Values{{"", "default"}, {"x", "x"}}));
 }
@@ -108,8 +109,8 @@ TEST_F(Startup, ListsNamesExactlyAsStoredSoChangesHitTheRightValue) {
 TEST_F(Startup, AnUnknownLocationChangesNothing) {
     fixture::SetValue(HKEY_CURRENT_USER, fixture::kRun, "A", "a");
     EXPECT_EQ(mdlStartup::SaveEntry("Nowhere", "B", "b"), ERROR_NOT_FOUND);
-    EXPECT_EQ(mdlStartup::RemoveEntry("Nowhere", "A"), ERROR_NOT_FOUND);
-    EXPECT_EQ(mdlStartup::ModifyEntry("Nowhere", "A", "C", "c"), ERROR_NOT_FOUND);
+    EXPECT_EQ(mdlStartup::RemoveEntry("Nowhere", L"A"), ERROR_NOT_FOUND);
+    EXPECT_EQ(mdlStartup::ModifyEntry("Nowhere", L"A", L"C", L"c"), ERROR_NOT_FOUND);
     EXPECT_EQ(fixture::ReadValues(HKEY_CURRENT_USER, fixture::kRun), (Values{{"A", "a"}}));
 }
 
@@ -138,7 +139,8 @@ TEST_F(Startup, ModifyEndsAsRemoveThenWriteWouldButNeverLosesTheEntry) {
         for (const auto& [name, data] : c.before) {
             fixture::SetValue(HKEY_CURRENT_USER, fixture::kRun, name, data);
         }
-        const LONG result = mdlStartup::ModifyEntry("Current User", c.oldName, c.newName, "new");
+        const LONG result = mdlStartup::ModifyEntry("Current User", win::Widen(c.oldName),
+                                                    win::Widen(c.newName), L"new");
         EXPECT_EQ(result == ERROR_SUCCESS, c.written) << result;
         EXPECT_EQ(fixture::ReadValues(HKEY_CURRENT_USER, fixture::kRun), c.after);
     }
@@ -164,7 +166,8 @@ TEST_F(Startup, ModifyKeepsAnExpandableCommandExpandable) {
         fixture::ClearAutostartKeys();
         fixture::SetValue(HKEY_CURRENT_USER, fixture::kRun, "App", "%SystemRoot%\\a.exe", c.type);
         fixture::SetValue(HKEY_CURRENT_USER, fixture::kRun, "Plain", "C:\\plain.exe");
-        EXPECT_EQ(mdlStartup::ModifyEntry("Current User", "App", c.newName, "%SystemRoot%\\b.exe"),
+        EXPECT_EQ(mdlStartup::ModifyEntry("Current User", L"App", win::Widen(c.newName),
+                                          L"%SystemRoot%\\b.exe"),
                   ERROR_SUCCESS);
         Values after{{c.newName, "%SystemRoot%\\b.exe"}};
         if (c.newName != "Plain") {

@@ -4,6 +4,7 @@
 #include "UiDriver.h"
 #include "frmAbout.h"
 #include "win/Layout.h"
+#include "win/Process.h"
 
 #include <dlgs.h>
 #include <tlhelp32.h>
@@ -16,6 +17,7 @@ namespace {
 
 using fixture::Values;
 using Rows = std::vector<std::vector<std::string>>;
+using WideRows = std::vector<std::vector<std::wstring>>;
 
 constexpr const char* kAddTitle = "Add a Program at Windows Startup";
 const std::string kNameWarning = "Please type the display name for Startup Item name.";
@@ -51,7 +53,7 @@ SIZE ClientSize(HWND window) {
     return SIZE{r.right - r.left, r.bottom - r.top};
 }
 
-Rows Sorted(Rows rows) {
+template <typename Table> Table Sorted(Table rows) {
     std::sort(rows.begin(), rows.end());
     return rows;
 }
@@ -107,6 +109,17 @@ protected:
             5s);
     }
 
+    // The rows as the list holds them, in UTF-16, sorted.
+    WideRows ListedWide() const {
+        WideRows rows;
+        for (int row = 0; row < ui::RowCount(list); ++row) {
+            rows.push_back({ui::RowTextW(list, row, 0), ui::RowTextW(list, row, 1),
+                            ui::RowTextW(list, row, 2)});
+        }
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    }
+
     int RowOf(const std::string& name) const {
         const Rows rows = ui::Rows(list);
         for (size_t i = 0; i < rows.size(); ++i) {
@@ -116,9 +129,17 @@ protected:
         }
         return -1;
     }
-    void Select(const std::string& name) {
+    int RowOf(const std::wstring& name) const {
+        for (int row = 0; row < ui::RowCount(list); ++row) {
+            if (ui::RowTextW(list, row, 0) == name) {
+                return row;
+            }
+        }
+        return -1;
+    }
+    template <typename Name> void Select(const Name& name) {
         const int row = RowOf(name);
-        ASSERT_GE(row, 0) << name;
+        ASSERT_GE(row, 0);
         ui::SelectRow(list, row);
         ASSERT_TRUE(ui::WaitFor([&] { return ui::SelectedRow(list) == row; }));
     }
@@ -458,6 +479,127 @@ TEST_F(Quenwick, ModifyWritesTheNewEntryAndOnlyThenRemovesTheOldName) {
         }
         EXPECT_TRUE(WaitForNames(names));
     }
+}
+
+TEST_F(Quenwick, ModifyThatOnlyRenamesKeepsTheValueByteForByte) {
+    // The data box shows these only as text: written back from it, a multi-string would lose
+    // its second string, numbers and binary data would turn into text, and a command its
+    // leading blanks.
+    std::wstring multi = L"C:\\first.exe";
+    multi += L'\0';
+    multi += L"C:\\second.exe";
+    multi += L'\0';
+    struct Case {
+        const char* name;
+        fixture::Raw value;
+    };
+    const Case cases[] = {
+        {"Plain", {REG_SZ, fixture::Utf16(L"C:\\plain.exe /x")}},
+        {"Blanks", {REG_SZ, fixture::Utf16(L"   C:\\blanks.exe")}},
+        {"Expandable", {REG_EXPAND_SZ, fixture::Utf16(L"%SystemRoot%\\system32\\winver.exe")}},
+        {"Multi", {REG_MULTI_SZ, fixture::Utf16(multi)}},
+        {"Binary", {REG_BINARY, {0x43, 0x3A, 0x00, 0xFF, 0x10}}},
+        {"Dword", {REG_DWORD, {0x41, 0x42, 0x43, 0x00}}},
+        {"Qword", {REG_QWORD, {0x51, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x80}}},
+    };
+    std::vector<std::string> names;
+    for (const Case& c : cases) {
+        fixture::SetRawValue(HKEY_CURRENT_USER, fixture::kRun, win::Widen(c.name), c.value);
+        names.emplace_back(c.name);
+    }
+    Start();
+    PickCombo(ids::cboBeginner, 1);
+    ASSERT_TRUE(WaitForNames(names));
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Select(std::string(c.name));
+        HWND dialog = OpenDialog(ids::cmdModify, "Modify");
+        ASSERT_NE(dialog, nullptr);
+        ui::SetText(ui::Control(dialog, ids::txtDisplayName), std::string("New ") + c.name);
+        ui::Click(ui::Control(dialog, ids::cmdOK));
+        ASSERT_TRUE(ui::WaitFor([&] { return !IsWindow(dialog); }));
+        EXPECT_EQ(
+            fixture::ReadRawValue(HKEY_CURRENT_USER, fixture::kRun, L"New " + win::Widen(c.name)),
+            c.value);
+        EXPECT_EQ(fixture::ReadRawValue(HKEY_CURRENT_USER, fixture::kRun, win::Widen(c.name)),
+                  std::nullopt);
+    }
+}
+
+TEST_F(Quenwick, NamesAndCommandsOutsideTheCodePageAreListedModifiedAndDeletedExactly) {
+    const std::wstring greek = L"Ελληνικά";
+    const std::wstring greekCommand = L"C:\\Προγράμματα\\εκκίνηση.exe /x";
+    const std::wstring japanese = L"日本語";
+    const std::wstring japaneseCommand = L"C:\\ツール\\起動.exe";
+    // What the two names read as through the code page ("????????", "???"): values really
+    // named so sit beside them and must stay.
+    const std::wstring greekLookalike = win::Widen(win::Narrow(greek));
+    const std::wstring japaneseLookalike = win::Widen(win::Narrow(japanese));
+    ASSERT_NE(greekLookalike, greek) << "the code page holds Greek";
+    ASSERT_NE(japaneseLookalike, japanese) << "the code page holds Japanese";
+    const fixture::WideValues stored = {{greek, greekCommand},
+                                        {japanese, japaneseCommand},
+                                        {greekLookalike, L"C:\\lookalike8.exe"},
+                                        {japaneseLookalike, L"C:\\lookalike3.exe"}};
+    WideRows expected;
+    for (const auto& [name, command] : stored) {
+        fixture::SetRawValue(HKEY_CURRENT_USER, fixture::kRun, name,
+                             {REG_SZ, fixture::Utf16(command)});
+        expected.push_back({name, command, L""});
+    }
+    std::sort(expected.begin(), expected.end());
+    Start();
+    PickCombo(ids::cboBeginner, 1);
+    ASSERT_TRUE(ui::WaitFor([&] { return ListedWide() == expected; }, 5s));
+
+    // A new name, the command left as shown.
+    const std::wstring renamed = L"Ελληνικά νέα";
+    Select(greek);
+    HWND dialog = OpenDialog(ids::cmdModify, "Modify");
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(ui::WideText(ui::Control(dialog, ids::txtDisplayName)), greek);
+    EXPECT_EQ(ui::WideText(ui::Control(dialog, ids::txtPath)), greekCommand);
+    ui::SetWideText(ui::Control(dialog, ids::txtDisplayName), renamed);
+    ui::Click(ui::Control(dialog, ids::cmdOK));
+    ASSERT_TRUE(ui::WaitFor([&] { return !IsWindow(dialog); }));
+
+    // The same name, a new command.
+    const std::wstring newCommand = L"C:\\ツール\\新しい.exe -q";
+    Select(japanese);
+    dialog = OpenDialog(ids::cmdModify, "Modify");
+    ASSERT_NE(dialog, nullptr);
+    ui::SetWideText(ui::Control(dialog, ids::txtPath), newCommand);
+    ui::Click(ui::Control(dialog, ids::cmdOK));
+    ASSERT_TRUE(ui::WaitFor([&] { return !IsWindow(dialog); }));
+    EXPECT_EQ(fixture::ReadWideValues(HKEY_CURRENT_USER, fixture::kRun),
+              Sorted(fixture::WideValues{{greekLookalike, L"C:\\lookalike8.exe"},
+                                         {japaneseLookalike, L"C:\\lookalike3.exe"},
+                                         {japanese, newCommand},
+                                         {renamed, greekCommand}}));
+    EXPECT_EQ(fixture::ReadRawValue(HKEY_CURRENT_USER, fixture::kRun, japanese)->first, REG_SZ);
+
+    // Delete asks about the name as stored and removes exactly that value.
+    Select(renamed);
+    ui::Click(Ctl(ids::cmdDelete));
+    HWND box = ui::WaitForDialog(program.Id(), "Quenwick Warning");
+    ASSERT_NE(box, nullptr);
+    const std::wstring question = ui::MessageTextW(box);
+    const std::wstring ending = L"remove the program " + renamed + L"?";
+    EXPECT_EQ(question.substr(question.size() - std::min(question.size(), ending.size())), ending);
+    ASSERT_TRUE(ui::Answer(box, IDYES));
+    const fixture::WideValues after =
+        Sorted(fixture::WideValues{{greekLookalike, L"C:\\lookalike8.exe"},
+                                   {japaneseLookalike, L"C:\\lookalike3.exe"},
+                                   {japanese, newCommand}});
+    EXPECT_TRUE(ui::WaitFor([&] { return ui::RowCount(list) == 3; }, 5s));
+    EXPECT_EQ(fixture::ReadWideValues(HKEY_CURRENT_USER, fixture::kRun), after);
+    WideRows listed;
+    for (const auto& [name, command] : after) {
+        listed.push_back({name, command, L""});
+    }
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(ListedWide(), listed);
 }
 
 TEST_F(Quenwick, DeleteAsksFirstAndRemovesOnlyOnYes) {

@@ -1,10 +1,14 @@
 // mdlRegistry against Wine's real registry (a private prefix per test run).
 #include "mdlRegistry.h"
+#include "win/Process.h"
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -123,6 +127,63 @@ TEST_F(Registry, OpenCountEnumerateAndQuery) {
     EXPECT_EQ(QueryRegistryString(key.Get(), longName), longCommand) << "shown whole";
     EXPECT_EQ(QueryRegistryString(key.Get(), "dword"), "ABC") << "bytes up to the first zero";
     EXPECT_EQ(QueryRegistryString(key.Get(), "missing"), "");
+}
+
+// The data of a string value: its UTF-16 and the terminating NUL.
+std::string Utf16(const std::wstring& text) {
+    return {reinterpret_cast<const char*>(text.c_str()), (text.size() + 1) * sizeof(wchar_t)};
+}
+
+// The wide forms: names and data that the code page cannot hold come back exactly.
+TEST_F(Registry, WideFormsKeepNamesAndDataExactly) {
+    using namespace std::string_literals;
+    const std::wstring greek = L"Ελλάδα";
+    const std::wstring lookalike(greek.size(), L'?'); // the name through the code page
+    struct Case {
+        std::wstring name;
+        DWORD type;
+        std::string data;
+        std::wstring text; // as the list shows it
+    };
+    const Case cases[] = {
+        {L"  blanks", REG_SZ, Utf16(L"  C:\\one.exe "), L"C:\\one.exe "},
+        {greek, REG_SZ, Utf16(L"C:\\Ελλάδα\\a.exe"), L"C:\\Ελλάδα\\a.exe"},
+        {lookalike, REG_SZ, Utf16(L"C:\\q.exe"), L"C:\\q.exe"},
+        {L"expand", REG_EXPAND_SZ, Utf16(L"%SystemRoot%\\x.exe"), L"%SystemRoot%\\x.exe"},
+        {L"multi", REG_MULTI_SZ, Utf16(L"first\0second\0"s), L"first"},
+        {L"dword", REG_DWORD, "ABC\0"s, L"ABC"},
+        {L"binary", REG_BINARY, " A\0B"s, L"A"},
+        {L"empty", REG_SZ, "", L""},
+    };
+    const auto valueOf = [](const Case& c) {
+        return RegistryValue{c.type, std::vector<BYTE>(c.data.begin(), c.data.end())};
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(WriteRegistryValue(HKEY_CURRENT_USER, kKey, c.name, valueOf(c)), ERROR_SUCCESS);
+    }
+    win::UniqueKey key = OpenRegistryKey(HKEY_CURRENT_USER, kKey);
+    ASSERT_TRUE(key);
+    std::set<std::wstring> names;
+    for (std::uint32_t i = 0; i < std::size(cases); ++i) {
+        names.insert(EnumRegistryValueName(key.Get(), i).value_or(L"<none>"));
+    }
+    EXPECT_EQ(EnumRegistryValueName(key.Get(), std::size(cases)), std::nullopt);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(win::Narrow(c.name));
+        EXPECT_EQ(names.count(c.name), 1u);
+        const std::optional<RegistryValue> read = QueryRegistryValue(key.Get(), c.name);
+        ASSERT_TRUE(read.has_value());
+        EXPECT_EQ(read->type, c.type);
+        EXPECT_EQ(read->data, valueOf(c).data);
+        EXPECT_EQ(RegistryValueText(*read), c.text);
+    }
+    EXPECT_EQ(QueryRegistryValue(key.Get(), L"missing"), std::nullopt);
+
+    // Deleting the Greek name leaves the value really named with question marks.
+    EXPECT_EQ(DeleteRegistryValue(HKEY_CURRENT_USER, kKey, greek), ERROR_SUCCESS);
+    EXPECT_EQ(QueryRegistryValue(key.Get(), greek), std::nullopt);
+    EXPECT_TRUE(QueryRegistryValue(key.Get(), lookalike).has_value());
+    EXPECT_EQ(DeleteRegistryValue(HKEY_CURRENT_USER, kKey, greek), ERROR_FILE_NOT_FOUND);
 }
 
 } // namespace

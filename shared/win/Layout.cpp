@@ -232,8 +232,20 @@ std::string GetText(HWND hwnd) {
     return text;
 }
 
+std::wstring GetWideText(HWND hwnd) {
+    const int length = GetWindowTextLengthW(hwnd);
+    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+    const int got = GetWindowTextW(hwnd, text.data(), length + 1);
+    text.resize(static_cast<size_t>(got > 0 ? got : 0));
+    return text;
+}
+
 void SetText(HWND hwnd, const std::string& text) {
     SetWindowTextA(hwnd, text.c_str());
+}
+
+void SetText(HWND hwnd, const std::wstring& text) {
+    SetWindowTextW(hwnd, text.c_str());
 }
 
 } // namespace win

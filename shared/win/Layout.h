@@ -67,8 +67,10 @@ RECT CenteredRectTwips(int widthTwips, int heightTwips, int dpi);
 RECT CenteredClientRectTwips(int widthTwips, int heightTwips, DWORD style, DWORD exStyle,
                              bool hasMenu, int dpi);
 
-// The text of any window (WM_GETTEXT), as ANSI.
+// The text of any window (WM_GETTEXT), as ANSI, or whole as UTF-16.
 std::string GetText(HWND hwnd);
+std::wstring GetWideText(HWND hwnd);
 void SetText(HWND hwnd, const std::string& text);
+void SetText(HWND hwnd, const std::wstring& text);
 
 } // namespace win

@@ -28,24 +28,77 @@ int ColumnWidth(HWND lv, int column) {
     return static_cast<int>(SendMessageA(lv, LVM_GETCOLUMNWIDTH, column, 0));
 }
 
-int AddRow(HWND lv, const std::vector<std::string>& texts, int image) {
+namespace {
+
+// The ANSI and UTF-16 forms of the item messages.
+template <typename Char> struct ItemApi;
+template <> struct ItemApi<char> {
+    using Item = LVITEMA;
+    static constexpr UINT kInsert = LVM_INSERTITEMA;
+    static constexpr UINT kGetText = LVM_GETITEMTEXTA;
+    static constexpr UINT kSetText = LVM_SETITEMTEXTA;
+};
+template <> struct ItemApi<wchar_t> {
+    using Item = LVITEMW;
+    static constexpr UINT kInsert = LVM_INSERTITEMW;
+    static constexpr UINT kGetText = LVM_GETITEMTEXTW;
+    static constexpr UINT kSetText = LVM_SETITEMTEXTW;
+};
+
+template <typename Char>
+void SetItemText(HWND lv, int row, int column, const std::basic_string<Char>& text) {
+    typename ItemApi<Char>::Item item{};
+    item.iSubItem = column;
+    item.pszText = const_cast<Char*>(text.c_str());
+    SendMessageW(lv, ItemApi<Char>::kSetText, row, reinterpret_cast<LPARAM>(&item));
+}
+
+template <typename Char>
+int AddItemRow(HWND lv, const std::vector<std::basic_string<Char>>& texts, int image) {
     if (texts.empty()) {
         return -1;
     }
-    LVITEMA item{};
+    typename ItemApi<Char>::Item item{};
     item.mask = LVIF_TEXT | (image >= 0 ? LVIF_IMAGE : 0);
     item.iItem = RowCount(lv);
-    item.pszText = const_cast<char*>(texts[0].c_str());
+    item.pszText = const_cast<Char*>(texts[0].c_str());
     item.iImage = image;
-    const int row =
-        static_cast<int>(SendMessageA(lv, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)));
+    const int row = static_cast<int>(
+        SendMessageW(lv, ItemApi<Char>::kInsert, 0, reinterpret_cast<LPARAM>(&item)));
     if (row < 0) {
         return -1;
     }
     for (size_t column = 1; column < texts.size(); ++column) {
-        SetText(lv, row, static_cast<int>(column), texts[column]);
+        SetItemText(lv, row, static_cast<int>(column), texts[column]);
     }
     return row;
+}
+
+template <typename Char> std::basic_string<Char> ItemText(HWND lv, int row, int column) {
+    // LVM_GETITEMTEXT reports only what it copied, so grow until the text fits.
+    for (size_t capacity = 256;; capacity *= 4) {
+        std::basic_string<Char> buffer(capacity, Char{});
+        typename ItemApi<Char>::Item item{};
+        item.iSubItem = column;
+        item.pszText = buffer.data();
+        item.cchTextMax = static_cast<int>(capacity);
+        const auto length = static_cast<size_t>(
+            SendMessageW(lv, ItemApi<Char>::kGetText, row, reinterpret_cast<LPARAM>(&item)));
+        if (length + 1 < capacity || capacity >= (1u << 20)) {
+            buffer.resize(length);
+            return buffer;
+        }
+    }
+}
+
+} // namespace
+
+int AddRow(HWND lv, const std::vector<std::string>& texts, int image) {
+    return AddItemRow(lv, texts, image);
+}
+
+int AddWideRow(HWND lv, const std::vector<std::wstring>& texts, int image) {
+    return AddItemRow(lv, texts, image);
 }
 
 int RowCount(HWND lv) {
@@ -57,27 +110,19 @@ void Clear(HWND lv) {
 }
 
 std::string Text(HWND lv, int row, int column) {
-    // LVM_GETITEMTEXT reports only what it copied, so grow until the text fits.
-    for (size_t capacity = 256;; capacity *= 4) {
-        std::string buffer(capacity, '\0');
-        LVITEMA item{};
-        item.iSubItem = column;
-        item.pszText = buffer.data();
-        item.cchTextMax = static_cast<int>(capacity);
-        const auto length = static_cast<size_t>(
-            SendMessageA(lv, LVM_GETITEMTEXTA, row, reinterpret_cast<LPARAM>(&item)));
-        if (length + 1 < capacity || capacity >= (1u << 20)) {
-            buffer.resize(length);
-            return buffer;
-        }
-    }
+    return ItemText<char>(lv, row, column);
+}
+
+std::wstring WideText(HWND lv, int row, int column) {
+    return ItemText<wchar_t>(lv, row, column);
 }
 
 void SetText(HWND lv, int row, int column, const std::string& text) {
-    LVITEMA item{};
-    item.iSubItem = column;
-    item.pszText = const_cast<char*>(text.c_str());
-    SendMessageA(lv, LVM_SETITEMTEXTA, row, reinterpret_cast<LPARAM>(&item));
+    SetItemText(lv, row, column, text);
+}
+
+void SetText(HWND lv, int row, int column, const std::wstring& text) {
+    SetItemText(lv, row, column, text);
 }
 
 int SelectedRow(HWND lv) {

@@ -1,4 +1,5 @@
-// Report-view list view helpers (ANSI texts; rows and columns 0-based).
+// Report-view list view helpers (rows and columns 0-based). Texts are ANSI, or UTF-16 in the
+// wide forms, for texts that the code page cannot hold.
 #pragma once
 
 #include <windows.h>
@@ -15,11 +16,14 @@ int ColumnWidth(HWND lv, int column);
 
 // Appends a row; texts[0] is the item, the rest its sub-items. Returns its index or -1.
 int AddRow(HWND lv, const std::vector<std::string>& texts, int image = -1);
+int AddWideRow(HWND lv, const std::vector<std::wstring>& texts, int image = -1);
 int RowCount(HWND lv);
 void Clear(HWND lv);
 
 std::string Text(HWND lv, int row, int column);
+std::wstring WideText(HWND lv, int row, int column);
 void SetText(HWND lv, int row, int column, const std::string& text);
+void SetText(HWND lv, int row, int column, const std::wstring& text);
 
 // -1 when no row is selected.
 int SelectedRow(HWND lv);

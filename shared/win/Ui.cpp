@@ -70,6 +70,10 @@ int MsgBox(HWND owner, const std::string& text, const std::string& title, UINT f
     return MessageBoxA(owner, text.c_str(), title.c_str(), flags);
 }
 
+int MsgBox(HWND owner, const std::wstring& text, const std::wstring& title, UINT flags) {
+    return MessageBoxW(owner, text.c_str(), title.c_str(), flags);
+}
+
 bool AnotherInstanceRunning(const char* name) {
     static UniqueHandle mutex;
     mutex.Reset(CreateMutexA(nullptr, FALSE, name));

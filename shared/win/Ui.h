@@ -18,8 +18,10 @@ int RunMessageLoop();
 // the dialog is destroyed. Returns when the dialog is gone.
 void RunModal(HWND dialog, HWND owner);
 
-// MessageBoxA with the program's conventions: text and title as given.
+// MessageBoxA with the program's conventions: text and title as given. The wide form is
+// for texts that the code page cannot hold.
 int MsgBox(HWND owner, const std::string& text, const std::string& title, UINT flags);
+int MsgBox(HWND owner, const std::wstring& text, const std::wstring& title, UINT flags);
 
 // True when another copy of the program already holds the named mutex. The first copy
 // keeps its mutex for the rest of its life.
