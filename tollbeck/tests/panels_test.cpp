@@ -8,6 +8,7 @@
 #include <commctrl.h>
 #include <tlhelp32.h>
 
+#include <algorithm>
 #include <string>
 
 using namespace std::chrono_literals;
@@ -177,7 +178,8 @@ TEST_F(TollbeckPanels, LaunchWithNoToolSelectedDoesNothing) {
     GetClientRect(tools, &client);
     ui::ClickAt(tools, 10, client.bottom - 3);
     ASSERT_TRUE(ui::WaitFor([&] { return ui::SelectedRow(tools) < 0; }, 5s));
-    ASSERT_TRUE(ProcessesNamed("winver.exe").empty());
+    // One an earlier test started may still be on its way out.
+    const std::vector<DWORD> before = ProcessesNamed("winver.exe");
 
     ui::Click(ui::Control(main, Ids::cmdLaunch));
     // About opens only once everything posted before it has run: a launch would have shown
@@ -194,7 +196,9 @@ TEST_F(TollbeckPanels, LaunchWithNoToolSelectedDoesNothing) {
         },
         10s));
     EXPECT_EQ(ui::Text(first), "About");
-    EXPECT_TRUE(ProcessesNamed("winver.exe").empty());
+    for (DWORD id : ProcessesNamed("winver.exe")) {
+        EXPECT_NE(std::find(before.begin(), before.end(), id), before.end()) << "started";
+    }
 }
 
 TEST_F(TollbeckPanels, WasherRecycleBinAndJumpButtonsShowTheirProgressCaptions) {
