@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -17,29 +18,51 @@ inline constexpr const char* kRunOnceEx = "SOFTWARE\\Microsoft\\Windows\\Current
 inline constexpr const char* kRunServices =
     "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunServices";
 
-using Values = std::vector<std::pair<std::string, std::string>>;
+template <typename Char>
+using ValuesOf = std::vector<std::pair<std::basic_string<Char>, std::basic_string<Char>>>;
 
-// Every value of a key, names exactly as stored, sorted by name; empty for a missing key.
-inline Values ReadValues(HKEY root, const char* path) {
-    Values values;
+// Every value of a key through the ANSI or the wide calls, names exactly as stored, data as
+// text up to its first NUL, sorted by name; empty for a missing key.
+template <typename Char> ValuesOf<Char> ReadValuesAs(HKEY root, const char* path) {
+    ValuesOf<Char> values;
     HKEY key = nullptr;
     if (RegOpenKeyExA(root, path, 0, KEY_READ, &key) != ERROR_SUCCESS) {
         return values;
     }
     for (DWORD i = 0;; ++i) {
-        std::vector<char> name(32768);
-        std::vector<char> data(65536);
+        std::vector<Char> name(32768);
+        std::vector<Char> data(65536 / sizeof(Char));
         DWORD nameSize = static_cast<DWORD>(name.size());
-        DWORD dataSize = static_cast<DWORD>(data.size());
-        if (RegEnumValueA(key, i, name.data(), &nameSize, nullptr, nullptr,
-                          reinterpret_cast<BYTE*>(data.data()), &dataSize) != ERROR_SUCCESS) {
+        DWORD dataSize = static_cast<DWORD>(data.size() * sizeof(Char));
+        auto* bytes = reinterpret_cast<BYTE*>(data.data());
+        LONG read = ERROR_SUCCESS;
+        if constexpr (std::is_same_v<Char, char>) {
+            read =
+                RegEnumValueA(key, i, name.data(), &nameSize, nullptr, nullptr, bytes, &dataSize);
+        } else {
+            read =
+                RegEnumValueW(key, i, name.data(), &nameSize, nullptr, nullptr, bytes, &dataSize);
+        }
+        if (read != ERROR_SUCCESS) {
             break;
         }
-        values.emplace_back(std::string(name.data(), nameSize), std::string(data.data()));
+        values.emplace_back(std::basic_string<Char>(name.data(), nameSize),
+                            std::basic_string<Char>(data.data()));
     }
     RegCloseKey(key);
     std::sort(values.begin(), values.end());
     return values;
+}
+
+using Values = ValuesOf<char>;
+using WideValues = ValuesOf<wchar_t>;
+
+inline Values ReadValues(HKEY root, const char* path) {
+    return ReadValuesAs<char>(root, path);
+}
+
+inline WideValues ReadWideValues(HKEY root, const char* path) {
+    return ReadValuesAs<wchar_t>(root, path);
 }
 
 inline bool KeyExists(HKEY root, const char* path) {
@@ -106,32 +129,6 @@ inline std::optional<Raw> ReadRawValue(HKEY root, const char* path, const std::w
 inline std::vector<BYTE> Utf16(const std::wstring& text) {
     const auto* bytes = reinterpret_cast<const BYTE*>(text.c_str());
     return std::vector<BYTE>(bytes, bytes + (text.size() + 1) * sizeof(wchar_t));
-}
-
-using WideValues = std::vector<std::pair<std::wstring, std::wstring>>;
-
-// Every value of a key through the wide calls, names exactly as stored, data as text up to
-// its first NUL, sorted by name.
-inline WideValues ReadWideValues(HKEY root, const char* path) {
-    WideValues values;
-    HKEY key = nullptr;
-    if (RegOpenKeyExA(root, path, 0, KEY_READ, &key) != ERROR_SUCCESS) {
-        return values;
-    }
-    for (DWORD i = 0;; ++i) {
-        std::vector<wchar_t> name(32768);
-        std::vector<wchar_t> data(32768);
-        DWORD nameSize = static_cast<DWORD>(name.size());
-        DWORD dataSize = static_cast<DWORD>(data.size() * sizeof(wchar_t));
-        if (RegEnumValueW(key, i, name.data(), &nameSize, nullptr, nullptr,
-                          reinterpret_cast<BYTE*>(data.data()), &dataSize) != ERROR_SUCCESS) {
-            break;
-        }
-        values.emplace_back(std::wstring(name.data(), nameSize), std::wstring(data.data()));
-    }
-    RegCloseKey(key);
-    std::sort(values.begin(), values.end());
-    return values;
 }
 
 // Removes every autostart key the program looks at, so each case starts from nothing.
