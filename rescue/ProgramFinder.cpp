@@ -12,6 +12,8 @@ namespace rescue {
 namespace {
 
 constexpr std::size_t kNone = std::string::npos;
+// NTFS keeps names of up to 255 UTF-16 units; UTF-8 takes at most three bytes for each.
+constexpr std::size_t kLongestName = 3 * 255;
 
 bool IsSeparator(char c) {
     return c == '\\' || c == '/';
@@ -167,8 +169,12 @@ std::pair<std::size_t, fs::path> ProgramFinder::Walk(const fs::path& base, const
     std::size_t partStart = start;
     std::error_code ec;
     for (std::size_t k = start; k < text.size(); ++k) {
-        const std::string part =
-            text.substr(partStart, k - partStart + (IsSeparator(text[k]) ? 0 : 1));
+        const std::size_t length = k - partStart + (IsSeparator(text[k]) ? 0 : 1);
+        if (length > kLongestName) {
+            // No folder or file has such a name: nothing along this path can be found.
+            return {kNone, {}};
+        }
+        const std::string part = text.substr(partStart, length);
         if (IsSeparator(text[k])) {
             partStart = k + 1;
             if (part.empty() || part == ".") {

@@ -65,6 +65,10 @@ TEST(ProgramFinder, FindsTheProgramOfACommandOnTheMountedDiskAndNowhereElse) {
         const std::string expected = *c.file != '\0' ? (root / c.file).string() : "";
         EXPECT_EQ(finder.Find(c.command, c.asAlice ? alice : nullptr), expected);
     }
+    // A command of a megabyte without a separator (a value may hold anything) is no path:
+    // looking along it must end, not take time that grows with the square of its length.
+    EXPECT_EQ(finder.Find("C:\\Windows\\" + std::string(1 << 20, 'a'), nullptr), "");
+    EXPECT_EQ(finder.Find(std::string(1 << 20, 'b') + " notepad.exe", nullptr), "");
 }
 
 TEST(ProgramFinder, TakesTheSystemDriveAndFoldersFromTheInstallationsOwnSettings) {
