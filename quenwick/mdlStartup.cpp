@@ -10,27 +10,13 @@ namespace mdlStartup {
 
 namespace {
 
-constexpr const char* kRun = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
-constexpr const char* kRunOnce = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnce";
-constexpr const char* kRunOnceEx = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnceEx";
-constexpr const char* kRunServices = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunServices";
-
-const Location kLocations[] = {
-    {Mode::Beginner, "All Users", "All Users", HKEY_LOCAL_MACHINE, kRun},
-    {Mode::Beginner, "Current User", "Current User", HKEY_CURRENT_USER, kRun},
-    {Mode::Expert, "HKEY_CURRENT_USER - Run", "HKCU - Run", HKEY_CURRENT_USER, kRun},
-    {Mode::Expert, "HKEY_CURRENT_USER - RunOnce", "HKCU - RunOnce", HKEY_CURRENT_USER, kRunOnce},
-    {Mode::Expert, "HKEY_LOCAL_MACHINE - Run", "HKLM - Run", HKEY_LOCAL_MACHINE, kRun},
-    {Mode::Expert, "HKEY_LOCAL_MACHINE - RunOnce", "HKLM - RunOnce", HKEY_LOCAL_MACHINE, kRunOnce},
-    {Mode::Expert, "HKEY_LOCAL_MACHINE - RunOnceEx", "HKLM - RunOnceEx", HKEY_LOCAL_MACHINE,
-     kRunOnceEx},
-    {Mode::Expert, "HKEY_LOCAL_MACHINE - RunServices", "HKLM - RunServices", HKEY_LOCAL_MACHINE,
-     kRunServices},
-};
+HKEY Root(const Location& location) {
+    return mdlRegistry::RootKey(location.root);
+}
 
 std::optional<mdlRegistry::RegistryValue> ReadValue(const Location& location,
                                                     const std::wstring& name) {
-    const win::UniqueKey key = mdlRegistry::OpenRegistryKey(location.root, location.keyPath);
+    const win::UniqueKey key = mdlRegistry::OpenRegistryKey(Root(location), location.keyPath);
     if (!key) {
         return std::nullopt;
     }
@@ -52,67 +38,9 @@ ModifiedValue(const Location& location, const std::wstring& oldName,
 
 } // namespace
 
-std::span<const Location> Locations() {
-    return kLocations;
-}
-
-std::vector<std::string> ComboEntries(Mode mode) {
-    std::vector<std::string> entries;
-    for (const Location& location : kLocations) {
-        if (location.mode == mode) {
-            entries.emplace_back(location.comboText);
-        }
-    }
-    return entries;
-}
-
-int ComboIndex(const Location& location) {
-    int index = 0;
-    for (const Location& other : kLocations) {
-        if (&other == &location) {
-            return index;
-        }
-        if (other.mode == location.mode) {
-            ++index;
-        }
-    }
-    return -1;
-}
-
-const Location* FindLocation(Mode mode, std::string_view name) {
-    for (const Location& location : kLocations) {
-        if (location.mode == mode && name == location.name) {
-            return &location;
-        }
-    }
-    return nullptr;
-}
-
-const Location* FindLocation(std::string_view name) {
-    for (const Location& location : kLocations) {
-        if (name == location.name) {
-            return &location;
-        }
-    }
-    return nullptr;
-}
-
-const Location* FindComboEntry(Mode mode, std::string_view comboText) {
-    for (const Location& location : kLocations) {
-        if (location.mode == mode && comboText == location.comboText) {
-            return &location;
-        }
-    }
-    return nullptr;
-}
-
-std::string WritePath(const Location& location) {
-    return std::string(location.keyPath) + "\\";
-}
-
 std::vector<Entry> ListEntries(const Location& location) {
     std::vector<Entry> entries;
-    const win::UniqueKey key = mdlRegistry::OpenRegistryKey(location.root, location.keyPath);
+    const win::UniqueKey key = mdlRegistry::OpenRegistryKey(Root(location), location.keyPath);
     const std::uint32_t count = mdlRegistry::CountRegistryEntries(key.Get(), mdlRegistry::Values);
     for (std::uint32_t i = 0; i < count; ++i) {
         std::optional<std::wstring> name = mdlRegistry::EnumRegistryValueName(key.Get(), i);
@@ -135,7 +63,7 @@ LONG SaveEntry(std::string_view location, const std::string& name, const std::st
     if (found == nullptr) {
         return ERROR_NOT_FOUND;
     }
-    return mdlRegistry::WriteRegistryString(found->root, WritePath(*found), name, command);
+    return mdlRegistry::WriteRegistryString(Root(*found), WritePath(*found), name, command);
 }
 
 LONG RemoveEntry(std::string_view location, const std::wstring& name) {
@@ -143,7 +71,7 @@ LONG RemoveEntry(std::string_view location, const std::wstring& name) {
     if (found == nullptr) {
         return ERROR_NOT_FOUND;
     }
-    return mdlRegistry::DeleteRegistryValue(found->root, found->keyPath, name);
+    return mdlRegistry::DeleteRegistryValue(Root(*found), found->keyPath, name);
 }
 
 LONG ModifyEntry(std::string_view location, const std::wstring& oldName,
@@ -157,7 +85,7 @@ LONG ModifyEntry(std::string_view location, const std::wstring& oldName,
         return ERROR_FILE_NOT_FOUND; // the entry to copy is gone
     }
     const LONG written =
-        mdlRegistry::WriteRegistryValue(found->root, WritePath(*found), newName, *value);
+        mdlRegistry::WriteRegistryValue(Root(*found), WritePath(*found), newName, *value);
     if (written != ERROR_SUCCESS || newName == oldName) {
         return written;
     }
@@ -165,7 +93,7 @@ LONG ModifyEntry(std::string_view location, const std::wstring& oldName,
     // Value names ignore case: a rename that changes only the case wrote onto the old value
     // and the removal took it, so the entry is written once more under its new spelling.
     if (!ReadValue(*found, newName)) {
-        return mdlRegistry::WriteRegistryValue(found->root, WritePath(*found), newName, *value);
+        return mdlRegistry::WriteRegistryValue(Root(*found), WritePath(*found), newName, *value);
     }
     return ERROR_SUCCESS;
 }

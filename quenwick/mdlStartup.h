@@ -2,43 +2,29 @@
 // the main window and the dialogs show what these routines give.
 #pragma once
 
+#include "AutostartLocations.h"
+
 #include <windows.h>
 
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace mdlStartup {
 
-enum class Mode { Beginner, Expert };
-
-struct Location {
-    Mode mode;
-    const char* comboText; // what the mode's combo shows
-    const char* name;      // what CurrentLocation holds
-    HKEY root;
-    const char* keyPath;
-};
-
-// The eight locations: the two beginner rows, then the six expert rows, each in combo order.
-std::span<const Location> Locations();
-
-// The combo entries of one mode, in order.
-std::vector<std::string> ComboEntries(Mode mode);
-
-// Index of `location` among its mode's combo entries.
-int ComboIndex(const Location& location);
-
-// Looks a location up by name among one mode's rows, by name among all rows (the
-// changes work on whatever the last listing showed), or by a mode's combo text.
-const Location* FindLocation(Mode mode, std::string_view name);
-const Location* FindLocation(std::string_view name);
-const Location* FindComboEntry(Mode mode, std::string_view comboText);
-
-// Writes go to the key path with a trailing backslash; deletions to the path without.
-std::string WritePath(const Location& location);
+// The eight locations and their lookups are the shared catalogue's (shared/catalog), which
+// marrowby-rescue reads from offline hives as well; mdlRegistry::RootKey gives a location's
+// predefined key. The changes work on whatever the last listing showed, so they look a
+// location up by name among all rows.
+using catalog::ComboEntries;
+using catalog::ComboIndex;
+using catalog::FindComboEntry;
+using catalog::FindLocation;
+using catalog::Location;
+using catalog::Locations;
+using catalog::Mode;
+using catalog::WritePath;
 
 // One value of a key, as the list shows it. Names and data are UTF-16: the registry holds
 // them so, and the code page cannot hold every one of them.
