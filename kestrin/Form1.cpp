@@ -5,6 +5,7 @@
 #include "mdlCari.h"
 #include "mdlRules.h"
 #include "win/Layout.h"
+#include "win/Process.h"
 #include "win/Ui.h"
 
 #include <ole2.h>
@@ -24,6 +25,9 @@ constexpr int kWidthTwips = 6885;
 constexpr int kHeightTwips = 5805;
 constexpr UINT kTopmostFlags = 0x43; // SWP_NOSIZE | SWP_NOMOVE | SWP_SHOWWINDOW
 constexpr UINT_PTR kPathBoxSubclass = 1;
+// Posted to the window when a drop could not be read: the warning waits until the drop call
+// has returned, so the program that dragged is not held by the box.
+constexpr UINT kMsgDropRefused = WM_APP + 16;
 
 constexpr COLORREF kBoxColour = RGB(128, 128, 255);
 constexpr COLORREF kWhite = RGB(255, 255, 255);
@@ -426,25 +430,36 @@ void Form1::ListView1_DblClick() {
                      reinterpret_cast<LPARAM>(&item));
         row = buffer.data();
     }
-    std::wstring command = mdlRules::ExplorerCommandLine(row);
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESHOWWINDOW;
-    startup.wShowWindow = SW_SHOWNORMAL;
-    PROCESS_INFORMATION info{};
-    if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                       &startup, &info)) {
-        win::ProcessInfo::From(info); // closes both handles
-    }
+    // Windows' own Explorer by its full path: Kestrin runs from infected sticks, where an
+    // explorer.exe beside it would otherwise be the one started.
+    win::SelectInExplorer(mdlRules::ExplorerSelection(row));
 }
 
 void Form1::txtPath_OLEDragDrop(const std::vector<std::wstring>& files) {
     const auto text = mdlRules::DroppedPathText(files);
     if (!text) {
-        MessageBoxW(Hwnd(), L"Path format is not valid.", L"Error", MB_ICONWARNING);
+        PostMessageW(Hwnd(), kMsgDropRefused, 0, 0);
         return;
     }
     SetWindowTextW(txtPath, text->c_str());
+}
+
+void Form1::ShowDropRefused() {
+    MessageBoxW(Hwnd(), L"Path format is not valid.", L"Error", MB_ICONWARNING);
+}
+
+void Form1::Form_Deactivate() {
+    HWND focus = GetFocus();
+    if (focus != nullptr && IsChild(Hwnd(), focus)) {
+        lastFocus_ = focus;
+    }
+}
+
+void Form1::Form_Activate() {
+    // Left to itself the activated window would take the focus, and Enter would reach no
+    // control; the control that had it gets it back, at first cmdScan.
+    HWND focus = lastFocus_ != nullptr && IsChild(Hwnd(), lastFocus_) ? lastFocus_ : cmdScan.Hwnd();
+    SetFocus(focus);
 }
 
 void Form1::TombolClose1_Click() {
@@ -500,6 +515,19 @@ LRESULT Form1::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
         return Form_Load() ? 0 : -1;
     case WM_CLOSE:
         Form_Unload();
+        return 0;
+    case WM_ACTIVATE:
+        if (LOWORD(wp) == WA_INACTIVE) {
+            Form_Deactivate();
+        } else if (HIWORD(wp) == 0) { // not minimised
+            Form_Activate();
+        }
+        return 0;
+    case WM_SETFOCUS:
+        Form_Activate();
+        return 0;
+    case kMsgDropRefused:
+        ShowDropRefused();
         return 0;
     case WM_DESTROY:
         RevokeDragDrop(txtPath);

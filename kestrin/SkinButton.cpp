@@ -192,10 +192,16 @@ LRESULT SkinButton::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
                       static_cast<float>(GET_Y_LPARAM(lp)));
         }
         return 0;
-    case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
+        // Its release is no click either: a double click on Scan starts one scan.
+        pressed_ = false;
+        if (DblClick) {
+            DblClick();
+        }
+        return 0;
+    case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
-        if (msg != WM_RBUTTONDOWN) {
+        if (msg == WM_LBUTTONDOWN) {
             pressed_ = true;
             SetCapture(Hwnd());
         }

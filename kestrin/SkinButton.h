@@ -15,7 +15,8 @@ namespace kestrin {
 // drawing, the hover timer and the five events raised to the container.
 class SkinButton : public win::Window {
 public:
-    std::function<void()> Paint, Resize, Click;
+    // The second press of a double click raises DblClick, not a second Click.
+    std::function<void()> Paint, Resize, Click, DblClick;
     std::function<void(short button, short shift, float x, float y)> MouseMove, MouseDown;
 
     // Creates the control at a place given in pixels.

@@ -23,14 +23,12 @@ std::optional<std::wstring> DroppedPathText(const std::vector<std::wstring>& fil
     return mdSpliter::GetFolderPart(path);
 }
 
-std::wstring ExplorerCommandLine(const std::wstring& row) {
-    std::wstring command = L"Explorer /select,";
+std::wstring ExplorerSelection(const std::wstring& row) {
     const auto fixed = mdSpliter::GetFixedName(row);
     if (!fixed) {
-        return command; // no row: Explorer alone, as a failed step is skipped
+        return {}; // no row: Explorer is started with "/select," alone
     }
-    // Quoted: unquoted, a comma in the path would end the argument early.
-    return command + L"\"" + mdSpliter::GetFolderPart(row) + *fixed + L"\"";
+    return mdSpliter::GetFolderPart(row) + *fixed;
 }
 
 std::wstring CaptionFor(const win::Version& version) {

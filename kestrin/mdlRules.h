@@ -1,5 +1,5 @@
 // The window's text rules that need no window: what Scan does to the path, what a drop
-// puts into the path box, the Explorer command of a double click, the caption.
+// puts into the path box, the document a double click shows in Explorer, the caption.
 #pragma once
 
 #include "win/Ui.h"
@@ -17,8 +17,9 @@ std::wstring ScanPathText(const std::wstring& text);
 // keeps its text and the user is told). Only the first file counts.
 std::optional<std::wstring> DroppedPathText(const std::vector<std::wstring>& files);
 
-// "Explorer /select," with the repaired document of a result row, quoted.
-std::wstring ExplorerCommandLine(const std::wstring& row);
+// The repaired document a result row names (folder and new name), for Explorer to select;
+// empty when there is no row.
+std::wstring ExplorerSelection(const std::wstring& row);
 
 // ".:: Kestrin Ver 1.5.19 ::." for version 1.5.0.19.
 std::wstring CaptionFor(const win::Version& version);

@@ -1,25 +1,28 @@
 // Kestrin's window under Wine, driven from outside as a user would; its text rules called
 // directly beside it.
 #include "Ids.h"
+#include "Processes.h"
+#include "SkinButton.h"
 #include "TestFiles.h"
 #include "UiDriver.h"
 #include "mdlRules.h"
+#include "win/Process.h"
 
 #include <gtest/gtest.h>
 #include <ole2.h>
 #include <shlobj.h>
-#include <tlhelp32.h>
-#include <winternl.h>
 
 #include <cstdlib>
 #include <cstring>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -46,6 +49,68 @@ fs::path Scratch(const wchar_t* name) {
 // Kestrin's window is Unicode: its texts are read and set wide.
 using ui::SetWideText;
 using ui::WideText;
+
+// Moves the real cursor and waits until the system reports it there (the move reaches the
+// program, but not always at once).
+bool MoveCursorTo(int x, int y) {
+    return ui::WaitFor([&] {
+        POINT at{};
+        GetCursorPos(&at);
+        if (at.x == x && at.y == y) {
+            return true;
+        }
+        SetCursorPos(x, y);
+        return false;
+    });
+}
+
+POINT CentreOf(HWND hwnd) {
+    RECT r{};
+    GetWindowRect(hwnd, &r);
+    return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+// A real double click with the mouse: the system itself turns the second press into a
+// double click, for windows whose class asks for them.
+void DoubleClickWithMouse(HWND target) {
+    const POINT centre = CentreOf(target);
+    ASSERT_TRUE(MoveCursorTo(centre.x, centre.y));
+    INPUT inputs[4] = {};
+    const DWORD flags[4] = {MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP, MOUSEEVENTF_LEFTDOWN,
+                            MOUSEEVENTF_LEFTUP};
+    for (int i = 0; i < 4; ++i) {
+        inputs[i].type = INPUT_MOUSE;
+        inputs[i].mi.dwFlags = flags[i];
+    }
+    ASSERT_EQ(SendInput(4, inputs, sizeof(INPUT)), 4u);
+}
+
+// Enter on the keyboard: it goes to whatever has the focus in the active window.
+void PressEnterOnKeyboard() {
+    INPUT inputs[2] = {};
+    for (INPUT& input : inputs) {
+        input.type = INPUT_KEYBOARD;
+        input.ki.wVk = VK_RETURN;
+    }
+    inputs[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(2, inputs, sizeof(INPUT));
+}
+
+// The window that has the keyboard focus in the thread of `window`.
+HWND FocusOf(HWND window) {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info);
+    return info.hwndFocus;
+}
+
+int CountRepaired(const fs::path& root) {
+    int repaired = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        repaired += entry.path().extension() == ".VIRUS";
+    }
+    return repaired;
+}
 
 // Memory in the program's process, for list-view texts and a dropped file list.
 class Remote {
@@ -223,75 +288,54 @@ TEST_F(KestrinWindow, ScanRepairsAFolderAndShowsForeignNames) {
     fs::remove_all(root);
 }
 
-// The command line of another process, read from its process parameters.
-std::wstring CommandLineOf(HANDLE process) {
-    PROCESS_BASIC_INFORMATION basic{};
-    PEB peb{};
-    RTL_USER_PROCESS_PARAMETERS parameters{};
-    if (!NT_SUCCESS(NtQueryInformationProcess(process, ProcessBasicInformation, &basic,
-                                              sizeof basic, nullptr)) ||
-        !ReadProcessMemory(process, basic.PebBaseAddress, &peb, sizeof peb, nullptr) ||
-        !ReadProcessMemory(process, peb.ProcessParameters, &parameters, sizeof parameters,
-                           nullptr)) {
-        return {};
-    }
-    std::wstring text(parameters.CommandLine.Length / sizeof(wchar_t), L'\0');
-    if (!ReadProcessMemory(process, parameters.CommandLine.Buffer, text.data(),
-                           text.size() * sizeof(wchar_t), nullptr)) {
-        return {};
-    }
-    return text;
-}
+// Explorer is Windows' own, also when the program runs from a folder that holds a file named
+// explorer.exe (an infected stick): the program is copied beside such a file and the process
+// that a double click starts is looked at.
+TEST(KestrinExplorer, DoubleClickOnARowShowsTheDocumentInWindowsExplorer) {
+    const fs::path folder = Scratch(L"kestrin planted copy");
+    const fs::path copy =
+        ui::CopyWithPlanted(ui::Wide(TOOLKIT_PROGRAM_KESTRIN), folder,
+                            ui::Wide(TOOLKIT_PROGRAM_STANDIN), {L"explorer.exe"});
+    ui::Program program;
+    ASSERT_TRUE(program.Start(copy.wstring()));
+    const HWND main = program.WaitForWindow(kTitle);
+    ASSERT_NE(main, nullptr);
 
-// An explorer.exe that `parent` started to select a file, opened to be read and ended; null
-// while none runs. (Wine's desktop is an explorer.exe too, started by the first program.)
-struct Explorer {
-    win::UniqueHandle process;
-    std::wstring commandLine;
-};
-Explorer ExplorerStartedBy(DWORD parent) {
-    win::UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
-    PROCESSENTRY32W entry{};
-    entry.dwSize = sizeof entry;
-    for (BOOL more = Process32FirstW(snapshot.Get(), &entry); more;
-         more = Process32NextW(snapshot.Get(), &entry)) {
-        if (entry.th32ParentProcessID != parent ||
-            _wcsicmp(entry.szExeFile, L"explorer.exe") != 0) {
-            continue;
-        }
-        Explorer found{win::UniqueHandle(OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ |
-                                                         PROCESS_TERMINATE | SYNCHRONIZE,
-                                                     FALSE, entry.th32ProcessID)),
-                       {}};
-        found.commandLine = CommandLineOf(found.process.Get());
-        if (found.commandLine.find(L"/select") != std::wstring::npos) {
-            return found;
-        }
-    }
-    return {};
-}
-
-TEST_F(KestrinWindow, DoubleClickOnARowShowsTheDocumentInExplorer) {
     // A comma in the folder: unquoted, Explorer would take it as the end of the path.
     const fs::path root = Scratch(L"kestrin-window-explore");
     Write(root / L"a,b" / L"x.exe", kWord);
-    const HWND box = ScanAndWaitForCompletion(root);
+    SetWideText(ui::Control(main, ids::txtPath), root.wstring() + L"\\");
+    ui::Click(ui::Control(main, ids::cmdScan));
+    const HWND box = ui::WaitForDialog(program.Id(), "Complete", 60s);
     ASSERT_NE(box, nullptr);
     ui::Answer(box, IDOK);
-    ASSERT_TRUE(ui::WaitFor([&] { return ui::Text(Control(ids::cmdScan)) == "Scan"; }));
-    ASSERT_EQ(ui::RowCount(Control(ids::ListView1)), 1);
+    ASSERT_TRUE(ui::WaitFor([&] { return ui::Text(ui::Control(main, ids::cmdScan)) == "Scan"; }));
+    ASSERT_EQ(ui::RowCount(ui::Control(main, ids::ListView1)), 1);
 
-    ui::DoubleClickRow(Control(ids::ListView1), 0);
-    Explorer explorer;
+    ui::DoubleClickRow(ui::Control(main, ids::ListView1), 0);
+    // Wine's desktop is an explorer.exe too, started by the first program that shows a window:
+    // the one wanted is the one with /select.
+    std::vector<ui::ChildProcess> started;
     ASSERT_TRUE(ui::WaitFor([&] {
-        explorer = ExplorerStartedBy(program.Id());
-        return explorer.process.Get() != nullptr;
+        started = ui::ChildrenOf(program.Id(), L"explorer.exe");
+        std::erase_if(started, [](const ui::ChildProcess& child) {
+            return child.commandLine.find(L"/select") == std::wstring::npos;
+        });
+        return !started.empty();
     })) << "no Explorer started";
-    EXPECT_EQ(explorer.commandLine,
-              L"Explorer /select,\"" + (root / L"a,b" / L"x.exe.doc").wstring() + L"\"");
-    TerminateProcess(explorer.process.Get(), 0);
-    WaitForSingleObject(explorer.process.Get(), 5000);
+    ASSERT_EQ(started.size(), 1u);
+    // Started as C:\windows\explorer.exe; Wine runs its Explorer from the System folder for it.
+    const std::wstring explorer = win::InWindowsFolder(L"explorer.exe");
+    EXPECT_TRUE(ui::SamePath(started[0].image, explorer) ||
+                ui::SamePath(started[0].image, win::InSystemFolder(L"explorer.exe")))
+        << "started: " << ui::Utf8(started[0].image);
+    EXPECT_EQ(started[0].commandLine, L"\"" + explorer + L"\" /select,\"" +
+                                          (root / L"a,b" / L"x.exe.doc").wstring() + L"\"");
+    TerminateProcess(started[0].process.Get(), 0);
+    WaitForSingleObject(started[0].process.Get(), 5000);
+    program.Close(main);
     fs::remove_all(root);
+    fs::remove_all(folder);
 }
 
 // Many folders, each with one infected file among small ones.
@@ -322,11 +366,7 @@ TEST_F(KestrinWindow, StopEndsTheWalkEarlyAndKeepsWhatWasFound) {
     EXPECT_GE(rows, 1);
     EXPECT_LT(rows, 40) << "the walk ended early";
     EXPECT_EQ(ui::Text(Control(ids::lblCnt)), std::to_string(rows));
-    int repaired = 0;
-    for (const auto& entry : fs::recursive_directory_iterator(root)) {
-        repaired += entry.path().extension() == ".VIRUS";
-    }
-    EXPECT_EQ(repaired, rows) << "every repair listed, none lost";
+    EXPECT_EQ(CountRepaired(root), rows) << "every repair listed, none lost";
     fs::remove_all(root);
 }
 
@@ -352,14 +392,98 @@ TEST_F(KestrinWindow, ScanStartedWhileAStoppedOneUnwindsRunsNested) {
         ui::Answer(box, IDOK);
     }
     EXPECT_EQ(completions.size(), 2u);
-    int repaired = 0;
-    for (const auto& entry : fs::recursive_directory_iterator(root)) {
-        repaired += entry.path().extension() == ".VIRUS";
-    }
-    EXPECT_EQ(repaired, 40);
+    EXPECT_EQ(CountRepaired(root), 40);
     EXPECT_TRUE(ui::WaitFor([&] { return ui::Text(Control(ids::cmdScan)) == "Scan"; }));
     EXPECT_EQ(ui::Text(Control(ids::lblFile)), "Complete...");
     fs::remove_all(root);
+}
+
+// The second press of a double click is no second click: a double click on Scan starts one
+// scan that runs to its end, one on Stop stops once (it does not start a scan again).
+TEST_F(KestrinWindow, DoubleClickOnScanScansOnceToTheEnd) {
+    const fs::path root = LargeTree(L"kestrin-window-double-scan");
+    SetWideText(Control(ids::txtPath), root.wstring() + L"\\");
+    DoubleClickWithMouse(Control(ids::cmdScan));
+    const HWND box = ui::WaitForDialog(program.Id(), "Complete", 120s);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(CountRepaired(root), 40) << "the scan was stopped";
+    EXPECT_EQ(ui::Text(Control(ids::lblCnt)), "40");
+    ui::Answer(box, IDOK);
+    EXPECT_TRUE(ui::WaitFor([&] { return ui::Text(Control(ids::cmdScan)) == "Scan"; }));
+    fs::remove_all(root);
+}
+
+TEST_F(KestrinWindow, DoubleClickOnStopStopsOnce) {
+    const fs::path root = LargeTree(L"kestrin-window-double-stop");
+    SetWideText(Control(ids::txtPath), root.wstring() + L"\\");
+    ui::Click(Control(ids::cmdScan));
+    ASSERT_TRUE(ui::WaitFor([&] { return ui::Text(Control(ids::lblCnt)) != "0"; }, 60s));
+    DoubleClickWithMouse(Control(ids::cmdScan));
+    const HWND box = ui::WaitForDialog(program.Id(), "Complete", 60s);
+    ASSERT_NE(box, nullptr);
+    const int repaired = CountRepaired(root);
+    EXPECT_LT(repaired, 40) << "a second scan ran";
+    ui::Answer(box, IDOK);
+    EXPECT_TRUE(ui::WaitFor([&] { return ui::Text(Control(ids::lblFile)) == "Complete..."; }));
+    EXPECT_EQ(ui::Text(Control(ids::cmdScan)), "Scan");
+    EXPECT_EQ(ui::Text(Control(ids::lblCnt)), std::to_string(repaired));
+    fs::remove_all(root);
+}
+
+// After the completion box the focus is back on the button that had it: the focus border
+// shows and Enter on the keyboard scans again.
+TEST_F(KestrinWindow, FocusComesBackAfterTheCompletionBox) {
+    const fs::path root = Scratch(L"kestrin-window-focus");
+    Write(root / L"a.exe", kWord);
+    HWND scan = Control(ids::cmdScan);
+    ASSERT_TRUE(ui::WaitFor([&] { return FocusOf(main) == scan; })) << "focus at start";
+    const HWND box = ScanAndWaitForCompletion(root);
+    ASSERT_NE(box, nullptr);
+    ui::Answer(box, IDOK);
+    EXPECT_TRUE(ui::WaitFor([&] { return FocusOf(main) == scan; }))
+        << "focus on " << ui::ClassName(FocusOf(main));
+    EXPECT_TRUE(ui::WaitFor([&] {
+        return COLORREF(SendMessageW(scan, ids::kMsgGetBorderColor, 0, 0)) == RGB(0, 255, 255);
+    })) << "the focus border";
+
+    ASSERT_TRUE(ui::WaitFor([&] { return GetForegroundWindow() == main; }));
+    PressEnterOnKeyboard();
+    const HWND again = ui::WaitForDialog(program.Id(), "Complete", 60s);
+    ASSERT_NE(again, nullptr) << "Enter started no scan";
+    ui::Answer(again, IDOK);
+    EXPECT_TRUE(ui::WaitFor([&] { return ui::Text(Control(ids::cmdScan)) == "Scan"; }));
+    fs::remove_all(root);
+}
+
+// Leaving the window for another one and coming back gives the focus back to the control that
+// had it: first cmdScan, then the path box once the user has clicked into it.
+TEST_F(KestrinWindow, FocusComesBackWhenTheWindowIsActivatedAgain) {
+    HWND scan = Control(ids::cmdScan);
+    HWND path = Control(ids::txtPath);
+    ASSERT_TRUE(ui::WaitFor([&] { return FocusOf(main) == scan; }));
+    HWND other = CreateWindowExW(WS_EX_TOPMOST, L"STATIC", L"other", WS_POPUP | WS_VISIBLE, 0, 0,
+                                 120, 80, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(other, nullptr);
+    const auto leaveAndComeBack = [&] {
+        SetForegroundWindow(other);
+        EXPECT_TRUE(ui::WaitFor([&] { return GetForegroundWindow() == other; }));
+        EXPECT_TRUE(ui::WaitFor([&] { return FocusOf(main) == nullptr; }));
+        SetForegroundWindow(main);
+        EXPECT_TRUE(ui::WaitFor([&] { return GetForegroundWindow() == main; }));
+    };
+    leaveAndComeBack();
+    EXPECT_TRUE(ui::WaitFor([&] { return FocusOf(main) == scan; }))
+        << "focus on " << ui::ClassName(FocusOf(main));
+    EXPECT_TRUE(ui::WaitFor([&] {
+        return COLORREF(SendMessageW(scan, ids::kMsgGetBorderColor, 0, 0)) == RGB(0, 255, 255);
+    }));
+
+    ui::ClickAt(path, 5, 5);
+    ASSERT_TRUE(ui::WaitFor([&] { return FocusOf(main) == path; }));
+    leaveAndComeBack();
+    EXPECT_TRUE(ui::WaitFor([&] { return FocusOf(main) == path; }))
+        << "focus on " << ui::ClassName(FocusOf(main));
+    DestroyWindow(other);
 }
 
 TEST_F(KestrinWindow, CloseIsRefusedDuringAScanAndTheCloseButtonEndsAtOnce) {
@@ -482,34 +606,57 @@ private:
     int calls_ = 0;
 };
 
+// Drags `path` with OLE from this thread and lets go over `target`; returns what DoDragDrop
+// gave, once it has returned.
+HRESULT DragOnto(HWND target, const std::wstring& path) {
+    // The drop lands where the system has the cursor: wait until it is there.
+    const POINT spot = CentreOf(target);
+    if (!MoveCursorTo(spot.x, spot.y) || FAILED(OleInitialize(nullptr))) {
+        return E_FAIL;
+    }
+    FileData data(path);
+    LetGo source;
+    DWORD effect = 0;
+    const HRESULT result = DoDragDrop(&data, &source, DROPEFFECT_COPY, &effect);
+    OleUninitialize();
+    return result;
+}
+
 TEST_F(KestrinWindow, RealDragAndDropFromAnotherProgram) {
     const fs::path root = Scratch(L"kestrin-window-real-drop");
     fs::create_directories(root / L"folder");
     HWND box = Control(ids::txtPath);
-    RECT r{};
-    GetWindowRect(box, &r);
-    const POINT spot{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-    // The drop lands where the system has the cursor: wait until it is there.
-    ASSERT_TRUE(ui::WaitFor([&] {
-        POINT at{};
-        GetCursorPos(&at);
-        if (at.x == spot.x && at.y == spot.y) {
-            return true;
-        }
-        SetCursorPos(spot.x, spot.y);
-        return false;
-    }));
-    ASSERT_TRUE(SUCCEEDED(OleInitialize(nullptr)));
-    FileData data((root / L"folder").wstring());
-    LetGo source;
-    DWORD effect = 0;
-    const HRESULT result = DoDragDrop(&data, &source, DROPEFFECT_COPY, &effect);
-    EXPECT_EQ(result, DRAGDROP_S_DROP);
+    EXPECT_EQ(DragOnto(box, (root / L"folder").wstring()), DRAGDROP_S_DROP);
     EXPECT_TRUE(
         ui::WaitFor([&] { return WideText(box) == (root / L"folder").wstring() + L"\\"; }, 5s))
         << "box holds: " << fs::path(WideText(box)).string();
-    OleUninitialize();
     fs::remove_all(root);
+}
+
+// The warning about a drop that cannot be read comes after the drop call has returned: the
+// program that dragged goes on while the box waits for an answer.
+TEST_F(KestrinWindow, ARefusedDropDoesNotHoldTheDraggingProgram) {
+    HWND box = Control(ids::txtPath);
+    const std::wstring before = WideText(box);
+    const fs::path missing = Scratch(L"kestrin-window-refused-drop") / L"gone";
+    std::atomic<bool> returned = false;
+    HRESULT result = E_FAIL;
+    std::thread dragger([&] {
+        result = DragOnto(box, missing.wstring());
+        returned = true;
+    });
+    const HWND warning = ui::WaitForDialog(program.Id(), "Error", 20s);
+    EXPECT_NE(warning, nullptr);
+    EXPECT_TRUE(ui::WaitFor([&] { return returned.load(); }, 10s))
+        << "the drag still waits for the warning";
+    EXPECT_NE(ui::FindTopLevel(program.Id(), "Error"), nullptr) << "the warning still shows";
+    if (warning != nullptr) {
+        EXPECT_EQ(ui::MessageText(warning), "Path format is not valid.");
+        ui::Answer(warning, IDOK);
+    }
+    dragger.join();
+    EXPECT_EQ(result, DRAGDROP_S_DROP);
+    EXPECT_EQ(WideText(box), before) << "the box keeps its text";
 }
 
 TEST_F(KestrinWindow, DroppedFilesSetThePathOrWarn) {
@@ -538,28 +685,16 @@ TEST_F(KestrinWindow, ButtonLooksFollowHoverFocusAndEnabledState) {
         return COLORREF(SendMessageW(b, ids::kMsgGetLabelColor, 0, 0));
     };
     const auto timer = [](HWND b) { return SendMessageW(b, ids::kMsgGetTimerRunning, 0, 0) != 0; };
-    // Moves the real cursor (the buttons poll it) and waits until the system reports it there.
-    const auto moveCursor = [](int x, int y) {
-        return ui::WaitFor([&] {
-            POINT at{};
-            GetCursorPos(&at);
-            if (at.x == x && at.y == y) {
-                return true;
-            }
-            SetCursorPos(x, y);
-            return false;
-        });
-    };
+    // The buttons poll the real cursor.
     const auto hoverOver = [&](HWND b) {
-        RECT r{};
-        GetWindowRect(b, &r);
-        EXPECT_TRUE(moveCursor((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+        const POINT centre = CentreOf(b);
+        EXPECT_TRUE(MoveCursorTo(centre.x, centre.y));
         PostMessageW(b, WM_MOUSEMOVE, 0, MAKELPARAM(2, 2));
     };
     const auto leave = [&] {
         RECT r{};
         GetWindowRect(main, &r);
-        EXPECT_TRUE(moveCursor(r.left + 40, r.bottom - 40));
+        EXPECT_TRUE(MoveCursorTo(r.left + 40, r.bottom - 40));
     };
     constexpr COLORREF white = RGB(255, 255, 255), blue = RGB(0, 0, 255), cyan = RGB(0, 255, 255),
                        yellow = RGB(255, 255, 0), grey = RGB(128, 128, 128);
@@ -617,6 +752,67 @@ TEST_F(KestrinWindow, ButtonLooksFollowHoverFocusAndEnabledState) {
     EXPECT_TRUE(ui::WaitFor([&] { return border(close) == white && label(close) == white; }));
 }
 
+// ---- the drawn buttons in this process: which events a click and a double click raise ----
+
+void PumpWaiting() {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
+TEST(KestrinButtons, TheSecondPressOfADoubleClickRaisesDblClickNotClick) {
+    HWND parent = CreateWindowExW(0, L"STATIC", L"buttons", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100,
+                                  nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(parent, nullptr);
+    kestrin::DNATombol scan;
+    kestrin::TombolClose close;
+    struct Counts {
+        int click = 0, dblClick = 0, mouseDown = 0;
+    };
+    const auto hook = [](kestrin::SkinButton& button, Counts& counts) {
+        button.Click = [&counts] { ++counts.click; };
+        button.DblClick = [&counts] { ++counts.dblClick; };
+        button.MouseDown = [&counts](short, short, float, float) { ++counts.mouseDown; };
+    };
+    ASSERT_TRUE(scan.Create(parent, ids::cmdScan, {10, 10, 70, 40}, L"Scan"));
+    ASSERT_TRUE(close.Create(parent, ids::TombolClose1, {100, 10, 120, 30}, L"X"));
+
+    // What the system delivers: down, up; and for a double click then the double-click
+    // press (only to classes that ask for it) and its release.
+    const struct {
+        kestrin::SkinButton* button;
+        const char* name;
+        bool twice;
+        Counts expected;
+    } cases[] = {
+        {&scan, "Scan, one click", false, {1, 0, 1}},
+        {&scan, "Scan, double click", true, {1, 1, 1}},
+        {&close, "close, one click", false, {1, 0, 1}},
+        {&close, "close, double click", true, {1, 1, 1}},
+    };
+    Counts unused;
+    for (const auto& c : cases) {
+        EXPECT_TRUE(GetClassLongW(c.button->Hwnd(), GCL_STYLE) & CS_DBLCLKS) << c.name;
+        Counts counts;
+        hook(*c.button, counts);
+        const LPARAM at = MAKELPARAM(5, 5);
+        PostMessageW(c.button->Hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+        PostMessageW(c.button->Hwnd(), WM_LBUTTONUP, 0, at);
+        if (c.twice) {
+            PostMessageW(c.button->Hwnd(), WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+            PostMessageW(c.button->Hwnd(), WM_LBUTTONUP, 0, at);
+        }
+        PumpWaiting();
+        EXPECT_EQ(counts.click, c.expected.click) << c.name;
+        EXPECT_EQ(counts.dblClick, c.expected.dblClick) << c.name;
+        EXPECT_EQ(counts.mouseDown, c.expected.mouseDown) << c.name;
+        hook(*c.button, unused); // the hooks outlive this case's counts
+    }
+    DestroyWindow(parent);
+}
+
 // ---- the rules the handlers use, called directly --------------------------------------
 
 TEST(KestrinRules, ScanPathTable) {
@@ -664,12 +860,11 @@ TEST(KestrinRules, DropTable) {
     fs::remove_all(root);
 }
 
-TEST(KestrinRules, ExplorerCommandAndCaption) {
-    EXPECT_EQ(mdlRules::ExplorerCommandLine(L"C:\\dir\\report.exe => report.exe.doc"),
-              L"Explorer /select,\"C:\\dir\\report.exe.doc\"");
-    EXPECT_EQ(mdlRules::ExplorerCommandLine(L"C:\\a,b\\x.exe => x.exe.xls"),
-              L"Explorer /select,\"C:\\a,b\\x.exe.xls\"");
-    EXPECT_EQ(mdlRules::ExplorerCommandLine(L""), L"Explorer /select,");
+TEST(KestrinRules, ExplorerSelectionAndCaption) {
+    EXPECT_EQ(mdlRules::ExplorerSelection(L"C:\\dir\\report.exe => report.exe.doc"),
+              L"C:\\dir\\report.exe.doc");
+    EXPECT_EQ(mdlRules::ExplorerSelection(L"C:\\a,b\\x.exe => x.exe.xls"), L"C:\\a,b\\x.exe.xls");
+    EXPECT_EQ(mdlRules::ExplorerSelection(L""), L"");
     EXPECT_EQ(mdlRules::CaptionFor({1, 5, 0, 19}), L".:: Kestrin Ver 1.5.19 ::.");
 }
 
