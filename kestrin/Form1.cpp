@@ -200,6 +200,7 @@ bool Form1::Form_Load() {
     wchar_t module[MAX_PATH * 4];
     const DWORD length = GetModuleFileNameW(nullptr, module, static_cast<DWORD>(std::size(module)));
     SetWindowTextW(txtPath, mdSpliter::GetFolderPart(std::wstring(module, length)).c_str());
+    focus_.SetFirst(cmdScan.Hwnd());
     SetFocus(cmdScan.Hwnd());
     return true;
 }
@@ -448,20 +449,6 @@ void Form1::ShowDropRefused() {
     MessageBoxW(Hwnd(), L"Path format is not valid.", L"Error", MB_ICONWARNING);
 }
 
-void Form1::Form_Deactivate() {
-    HWND focus = GetFocus();
-    if (focus != nullptr && IsChild(Hwnd(), focus)) {
-        lastFocus_ = focus;
-    }
-}
-
-void Form1::Form_Activate() {
-    // Left to itself the activated window would take the focus, and Enter would reach no
-    // control; the control that had it gets it back, at first cmdScan.
-    HWND focus = lastFocus_ != nullptr && IsChild(Hwnd(), lastFocus_) ? lastFocus_ : cmdScan.Hwnd();
-    SetFocus(focus);
-}
-
 void Form1::TombolClose1_Click() {
     // Ends the program at once, also during a scan, without asking the window to close. No
     // file is half written here: the walk only lets events through between whole steps.
@@ -517,15 +504,8 @@ LRESULT Form1::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
         Form_Unload();
         return 0;
     case WM_ACTIVATE:
-        if (LOWORD(wp) == WA_INACTIVE) {
-            Form_Deactivate();
-        } else if (HIWORD(wp) == 0) { // not minimised
-            Form_Activate();
-        }
-        return 0;
-    case WM_SETFOCUS:
-        Form_Activate();
-        return 0;
+        // The control that had the focus gets it back, at first cmdScan.
+        return focus_.OnActivate(Hwnd(), wp) ? 0 : Default(msg, wp, lp);
     case kMsgDropRefused:
         ShowDropRefused();
         return 0;

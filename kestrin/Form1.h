@@ -4,6 +4,7 @@
 
 #include "ScanListener.h"
 #include "SkinButton.h"
+#include "win/FocusKeeper.h"
 #include "win/Handles.h"
 #include "win/Window.h"
 
@@ -33,8 +34,6 @@ private:
     void ListView1_DblClick();
     void txtPath_OLEDragDrop(const std::vector<std::wstring>& files);
     void TombolClose1_Click();
-    void Form_Activate();
-    void Form_Deactivate();
     void ShowDropRefused();
 
     // The engine's listener.
@@ -59,7 +58,7 @@ private:
     friend class PathDropTarget;
     std::unique_ptr<PathDropTarget> dropTarget_;
     bool scanStopped_ = true;
-    HWND lastFocus_ = nullptr; // the control that had the focus when the window was left
+    win::FocusKeeper focus_;
 
     HWND lblCap = nullptr, Image1 = nullptr, Label1 = nullptr, txtPath = nullptr, Label6 = nullptr,
          Label2 = nullptr, lblPath = nullptr, Label3 = nullptr, lblFile = nullptr, Label5 = nullptr,

@@ -7,6 +7,7 @@
 #include "win/Layout.h"
 #include "win/ListView.h"
 #include "win/Menu.h"
+#include "win/Process.h"
 #include "win/Ui.h"
 
 #include <charconv>
@@ -230,7 +231,7 @@ void frmMain::RunServiceCommand(const char* word) {
 }
 
 void frmMain::onOpenServices_Click() {
-    mdlForm::ShellOpen(Hwnd(), "services.msc");
+    mdlForm::ShellOpen(Hwnd(), win::InSystemFolder("services.msc"));
 }
 
 void frmMain::onExit_Click() {

@@ -15,31 +15,4 @@ inline win::UniqueFont ApplyFormFont(HWND window) {
     return font;
 }
 
-// Gives the focus back to the control that had it when the window was last deactivated
-// (a message box, a dialog), as dialog boxes do; the first tab stop the first time.
-class FocusKeeper {
-public:
-    // Call from WM_ACTIVATE; true when it placed the focus itself.
-    bool OnActivate(HWND window, WPARAM wp) {
-        if (LOWORD(wp) == WA_INACTIVE) {
-            HWND focus = GetFocus();
-            if (focus != nullptr && IsChild(window, focus)) {
-                last_ = focus;
-            }
-            return false;
-        }
-        HWND target = last_ != nullptr && IsWindow(last_) && IsWindowEnabled(last_)
-                          ? last_
-                          : GetNextDlgTabItem(window, nullptr, FALSE);
-        if (target == nullptr) {
-            return false;
-        }
-        SetFocus(target);
-        return true;
-    }
-
-private:
-    HWND last_ = nullptr;
-};
-
 } // namespace forms

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Forms.h"
+#include "win/FocusKeeper.h"
 #include "win/Handles.h"
 #include "win/Layout.h"
 #include "win/Window.h"
@@ -42,5 +43,5 @@ private:
     std::span<const win::ControlSpec> layout_;
     win::UniqueFont font_;
     bool activated_ = false;
-    forms::FocusKeeper focus_;
+    win::FocusKeeper focus_;
 };

@@ -8,6 +8,7 @@
 #include "mdlForm.h"
 #include "win/Layout.h"
 #include "win/ListView.h"
+#include "win/Process.h"
 #include "win/Ui.h"
 
 #include <array>
@@ -299,7 +300,7 @@ void frmMain::cmdLocate_Click() {
 }
 
 void frmMain::mnuOpenSystemConfig_Click() {
-    mdlForm::ShellOpen(Hwnd(), "msconfig.exe");
+    mdlForm::ShellOpen(Hwnd(), win::InSystemFolder("msconfig.exe"));
 }
 
 void frmMain::mnuExit_Click() {

@@ -4,6 +4,7 @@
 
 #include "Forms.h"
 #include "mdlStartup.h"
+#include "win/FocusKeeper.h"
 #include "win/Handles.h"
 #include "win/Window.h"
 
@@ -63,5 +64,5 @@ private:
     int beginnerIndex_ = 0;
     int expertIndex_ = 0;
     UINT menuStateMessage_ = 0;
-    forms::FocusKeeper focus_;
+    win::FocusKeeper focus_;
 };

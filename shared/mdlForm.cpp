@@ -1,7 +1,7 @@
 #include "mdlForm.h"
 
-#include "win/Handles.h"
 #include "win/ListView.h"
+#include "win/Process.h"
 #include "win/Ui.h"
 
 #include <shlwapi.h>
@@ -115,31 +115,17 @@ std::string ExtractProgramPath(const std::string& command) {
     return {};
 }
 
-std::string ExplorerSelectCommand(const std::string& path) {
-    // Quoted: unquoted, a comma in the path ends the /select argument early.
-    return "explorer.exe /select,\"" + path + "\"";
-}
-
 DWORD LocateInExplorer(HWND listView, short column, short useColumn) {
     const int row = win::lv::SelectedRow(listView);
     if (row < 0) {
         return 0;
     }
-    const std::string text = win::lv::Text(listView, row, useColumn != 0 ? column : 0);
+    // Read wide: a path outside the code page would reach Explorer with "?" in it.
+    const std::wstring text = win::lv::WideText(listView, row, useColumn != 0 ? column : 0);
     if (text.empty()) {
         return 0;
     }
-    std::string commandLine = ExplorerSelectCommand(text);
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESHOWWINDOW;
-    startup.wShowWindow = SW_SHOWNORMAL;
-    PROCESS_INFORMATION pi{};
-    if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &startup, &pi)) {
-        return 0;
-    }
-    return win::ProcessInfo::From(pi).processId;
+    return win::SelectInExplorer(text).processId;
 }
 
 } // namespace mdlForm

@@ -33,11 +33,9 @@ std::string ExpandSystemPath(const std::string& text);
 // system paths expanded) that names an existing file; empty when none does.
 std::string ExtractProgramPath(const std::string& command);
 
-// Opens Explorer with the selected row's path selected: the item's text, or with
-// `useColumn` its sub-item `column`. Returns Explorer's process id, 0 when nothing started.
+// Opens Windows' Explorer (by its full path) with the selected row's path selected: the
+// item's text, or with `useColumn` its sub-item `column`. Returns Explorer's process id, 0
+// when nothing started.
 DWORD LocateInExplorer(HWND listView, short column, short useColumn);
-
-// The quoted Explorer command line for one path.
-std::string ExplorerSelectCommand(const std::string& path);
 
 } // namespace mdlForm

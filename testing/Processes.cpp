@@ -65,6 +65,34 @@ std::vector<ChildProcess> ChildrenOf(DWORD parent, const std::wstring& exeName) 
     return children;
 }
 
+ChildProcess WaitForChild(DWORD parent, const std::wstring& exeName, const std::wstring& needle,
+                          Duration timeout) {
+    ChildProcess found;
+    WaitFor(
+        [&] {
+            for (ChildProcess& child : ChildrenOf(parent, exeName)) {
+                if (child.commandLine.find(needle) != std::wstring::npos) {
+                    found = std::move(child);
+                    return true;
+                }
+            }
+            return false;
+        },
+        timeout);
+    return found;
+}
+
+bool RegisterOpener(const std::wstring& extension, const std::wstring& program) {
+    // The machine's classes: Wine does not merge HKCU\Software\Classes into them.
+    const std::wstring type = L"toolkittest" + extension.substr(1);
+    const std::wstring command = L"\"" + program + L"\" \"%1\"";
+    const auto set = [](const std::wstring& key, const std::wstring& value) {
+        return RegSetValueW(HKEY_CLASSES_ROOT, key.c_str(), REG_SZ, value.c_str(),
+                            static_cast<DWORD>(value.size() * sizeof(wchar_t))) == ERROR_SUCCESS;
+    };
+    return set(extension, type) && set(type + L"\\shell\\open\\command", command);
+}
+
 bool SamePath(const std::wstring& a, const std::wstring& b) {
     return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(),
                                 static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;

@@ -3,7 +3,7 @@
 // from a file of the same name planted beside the program.
 #pragma once
 
-#include "../shared/win/Handles.h"
+#include "UiDriver.h"
 
 #include <filesystem>
 #include <string>
@@ -20,6 +20,15 @@ struct ChildProcess {
 
 // The processes `parent` started whose file name is `exeName` (any case).
 std::vector<ChildProcess> ChildrenOf(DWORD parent, const std::wstring& exeName);
+
+// Waits for a process that `parent` started with file name `exeName` and a command line that
+// holds `needle`; one with no process when none came.
+ChildProcess WaitForChild(DWORD parent, const std::wstring& exeName, const std::wstring& needle,
+                          Duration timeout = 10s);
+
+// Makes the shell open files ending in `extension` (".msc") with `program` "%1": Wine has no
+// program for such documents, so a test gives them one whose command line it can read.
+bool RegisterOpener(const std::wstring& extension, const std::wstring& program);
 
 // Same path, ignoring case, as Windows compares them.
 bool SamePath(const std::wstring& a, const std::wstring& b);

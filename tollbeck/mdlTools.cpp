@@ -1,7 +1,6 @@
 #include "mdlTools.h"
 
-#include "mdlFolder.h"
-#include "win/Handles.h"
+#include "win/Process.h"
 
 #include <shellapi.h>
 
@@ -10,12 +9,17 @@ namespace mdlTools {
 namespace {
 
 const JumpButton kJumps[] = {
-    {"Clean Manager", "cleanmgr.exe"},    {"Console Window", "cmd.exe"},
-    {"Control Panel", "control.exe"},     {"Disk Defragmenter", "dfrg.msc"},
-    {"Registry Editor", "regedit.exe"},   {"Security Center", "wscui.cpl"},
-    {"System Config", "msconfig.exe"},    {"System Info", "winmsd.exe"},
-    {"System Restore", nullptr},          {"Task Manager", "taskmgr.exe"},
-    {"Windows Explorer", "explorer.exe"},
+    {"Clean Manager", "cleanmgr.exe", Folder::System},
+    {"Console Window", "cmd.exe", Folder::System},
+    {"Control Panel", "control.exe", Folder::System},
+    {"Disk Defragmenter", "dfrg.msc", Folder::System},
+    {"Registry Editor", "regedit.exe", Folder::Windows},
+    {"Security Center", "wscui.cpl", Folder::System},
+    {"System Config", "msconfig.exe", Folder::System},
+    {"System Info", "winmsd.exe", Folder::System},
+    {"System Restore", "restore\\rstrui.exe", Folder::System},
+    {"Task Manager", "taskmgr.exe", Folder::System},
+    {"Windows Explorer", "explorer.exe", Folder::Windows},
 };
 
 const Tool kTools[kToolCount] = {
@@ -59,9 +63,9 @@ std::string JumpFile(int index) {
     if (index < 0 || index >= static_cast<int>(std::size(kJumps))) {
         return {};
     }
-    const char* file = kJumps[index].file;
-    return file != nullptr ? std::string(file)
-                           : mdlFolder::GetSystemFolder() + "restore\\rstrui.exe";
+    const JumpButton& jump = kJumps[index];
+    return jump.folder == Folder::Windows ? win::InWindowsFolder(jump.file)
+                                          : win::InSystemFolder(jump.file);
 }
 
 void OpenJump(HWND owner, int index) {
@@ -91,18 +95,10 @@ std::string AdvancedIpConfigCommand(const std::string& driveRoot) {
 }
 
 DWORD LaunchCommand(HWND owner, const std::string& commandLine) {
-    std::string line = commandLine; // CreateProcess may write into it
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESHOWWINDOW;
-    startup.wShowWindow = SW_SHOWNORMAL;
-    PROCESS_INFORMATION pi{};
-    if (CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                       &pi)) {
-        const win::ProcessInfo started = win::ProcessInfo::From(pi);
-        if (started.processId != 0) {
-            return started.processId;
-        }
+    // The tools' commands begin with their program's full path, so the line runs as it is.
+    const win::ProcessInfo started = win::StartCommandLine(win::Widen(commandLine));
+    if (started.processId != 0) {
+        return started.processId;
     }
     ShellExecuteA(owner, nullptr, commandLine.c_str(), nullptr, "", SW_HIDE);
     return 0;

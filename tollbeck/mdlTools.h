@@ -9,15 +9,20 @@
 
 namespace mdlTools {
 
+// Where a jump button's tool lives: it is always given to the shell by its full path there,
+// never by a bare name that would be searched for beside Tollbeck first.
+enum class Folder { Windows, System };
+
 struct JumpButton {
     const char* caption; // the button's text and the progress window's caption
-    const char* file;    // given to the shell; nullptr: the system restore tool
+    const char* file;    // in `folder`
+    Folder folder;
 };
 
 // cmdJump(0) to cmdJump(10).
 std::span<const JumpButton> JumpButtons();
 
-// The file a jump button opens (a full path for System Restore).
+// The full path of the file a jump button opens; empty for no button.
 std::string JumpFile(int index);
 
 // Starts a jump button's tool through the shell from C:\; the result is not looked at.

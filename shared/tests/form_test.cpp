@@ -1,8 +1,11 @@
 // mdlForm with real files, real windows and a real list view.
+#include "Processes.h"
+#include "UiDriver.h"
 #include "mdlForm.h"
 #include "mdlMain.h"
 #include "win/Layout.h"
 #include "win/ListView.h"
+#include "win/Process.h"
 #include "win/Ui.h"
 
 #include <commctrl.h>
@@ -149,21 +152,37 @@ TEST_F(ListViewFixture, LocateInExplorerStartsNothingWithoutAPath) {
     EXPECT_EQ(LocateInExplorer(lv, 1, 1), 0u) << "empty column text";
 }
 
-TEST_F(ListViewFixture, LocateInExplorerStartsExplorerOnTheSelectedPath) {
-    win::lv::AddRow(lv, {"entry", WindowsDir() + "\\win.ini"});
+// Windows' own Explorer, by its full path, with the row's path quoted (a comma would end it
+// early) and read wide (a name outside the code page would reach Explorer as "?").
+TEST_F(ListViewFixture, LocateInExplorerStartsWindowsExplorerOnTheSelectedPath) {
+    const std::wstring explorer = win::InWindowsFolder(L"explorer.exe");
+    const std::wstring paths[] = {
+        win::InWindowsFolder(L"win.ini"),
+        L"C:\\a,b\\c d.exe",
+        L"C:\\\u03b1\u03c1\u03c7\u03b5\u03af\u03b1\\\u65e5\u672c.exe",
+    };
+    win::lv::AddRow(lv, {"entry", ""});
     win::lv::Select(lv, 0);
-    const DWORD pid = LocateInExplorer(lv, 1, 1);
-    ASSERT_NE(pid, 0u);
-    HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid);
-    if (process != nullptr) {
-        TerminateProcess(process, 0);
-        CloseHandle(process);
+    for (const std::wstring& path : paths) {
+        LVITEMW item{};
+        item.iSubItem = 1;
+        item.pszText = const_cast<wchar_t*>(path.c_str());
+        SendMessageW(lv, LVM_SETITEMTEXTW, 0, reinterpret_cast<LPARAM>(&item));
+        const DWORD pid = LocateInExplorer(lv, 1, 1);
+        ASSERT_NE(pid, 0u);
+        std::vector<ui::ChildProcess> started;
+        ASSERT_TRUE(ui::WaitFor([&] {
+            started = ui::ChildrenOf(GetCurrentProcessId(), L"explorer.exe");
+            std::erase_if(started, [&](const ui::ChildProcess& c) { return c.id != pid; });
+            return !started.empty() && !started[0].commandLine.empty();
+        }));
+        // Wine runs its Explorer from the System folder also for the Windows folder's.
+        EXPECT_TRUE(ui::SamePath(started[0].image, explorer) ||
+                    ui::SamePath(started[0].image, win::InSystemFolder(L"explorer.exe")));
+        EXPECT_EQ(started[0].commandLine, L"\"" + explorer + L"\" /select,\"" + path + L"\"");
+        TerminateProcess(started[0].process.Get(), 0);
+        WaitForSingleObject(started[0].process.Get(), 5000);
     }
-}
-
-TEST(ExplorerSelectCommand, QuotesThePath) {
-    EXPECT_EQ(ExplorerSelectCommand("C:\\a,b\\c d.exe"),
-              "explorer.exe /select,\"C:\\a,b\\c d.exe\"");
 }
 
 TEST(ShellOpen, ReportsTheShellsResult) {

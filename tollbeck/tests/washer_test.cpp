@@ -179,8 +179,19 @@ TEST(Tools, CommandsForTheDriveRoot) {
                  "Internet Protocol Configuration");
 
     EXPECT_EQ(mdlTools::JumpButtons().size(), 11u);
-    EXPECT_EQ(mdlTools::JumpFile(8), mdlFolder::GetSystemFolder() + "restore\\rstrui.exe");
-    EXPECT_EQ(mdlTools::JumpFile(4), "regedit.exe");
+    // Every jump names its file by its full path in Windows' folders.
+    const std::string windows = mdlFolder::GetWindowsFolder(),
+                      system = mdlFolder::GetSystemFolder();
+    const std::string jumps[] = {
+        system + "cleanmgr.exe", system + "cmd.exe",       system + "control.exe",
+        system + "dfrg.msc",     windows + "regedit.exe",  system + "wscui.cpl",
+        system + "msconfig.exe", system + "winmsd.exe",    system + "restore\\rstrui.exe",
+        system + "taskmgr.exe",  windows + "explorer.exe",
+    };
+    for (int i = 0; i < 11; ++i) {
+        EXPECT_EQ(mdlTools::JumpFile(i), jumps[i]) << "jump " << i;
+    }
+    EXPECT_EQ(mdlTools::JumpFile(11), "");
 }
 
 TEST(Launch, StartsTheWholeLineAsAProgramElseHandsItToTheShell) {
