@@ -104,7 +104,7 @@ std::filesystem::path CopyWithPlanted(const std::filesystem::path& program,
                                       const std::vector<std::wstring>& names) {
     namespace fs = std::filesystem;
     fs::create_directories(folder);
-    const fs::path copy = folder / program.filename();
+    fs::path copy = folder / program.filename();
     fs::copy_file(program, copy, fs::copy_options::overwrite_existing);
     for (const std::wstring& name : names) {
         fs::copy_file(plant, folder / name, fs::copy_options::overwrite_existing);

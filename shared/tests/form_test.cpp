@@ -179,7 +179,9 @@ TEST_F(ListViewFixture, LocateInExplorerStartsWindowsExplorerOnTheSelectedPath) 
         // Wine runs its Explorer from the System folder also for the Windows folder's.
         EXPECT_TRUE(ui::SamePath(started[0].image, explorer) ||
                     ui::SamePath(started[0].image, win::InSystemFolder(L"explorer.exe")));
-        EXPECT_EQ(started[0].commandLine, L"\"" + explorer + L"\" /select,\"" + path + L"\"");
+        std::wstring expected = L"\"" + explorer;
+        expected.append(L"\" /select,\"").append(path).append(L"\"");
+        EXPECT_EQ(started[0].commandLine, expected);
         TerminateProcess(started[0].process.Get(), 0);
         WaitForSingleObject(started[0].process.Get(), 5000);
     }
