@@ -5,6 +5,7 @@
 #include "CompoundFixture.h"
 #include "TestFiles.h"
 #include "UiDriver.h"
+#include "win/Process.h"
 
 #include <gtest/gtest.h>
 
@@ -36,37 +37,31 @@ struct ScanRun {
 // Starts kestrin-scan.exe with `arguments` and collects what it writes.
 ScanRun Scan(const std::wstring& arguments) {
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    HANDLE readEnd = nullptr, writeEnd = nullptr;
+    win::UniqueHandle readEnd, writeEnd;
     ScanRun run;
-    if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) {
+    if (!CreatePipe(readEnd.Put(), writeEnd.Put(), &inherit, 0)) {
         return run;
     }
-    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
-    STARTUPINFOW si{};
-    si.cb = sizeof si;
-    si.dwFlags = STARTF_USESTDHANDLES;
-    si.hStdOutput = writeEnd;
-    si.hStdError = writeEnd;
-    si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    std::wstring command =
-        ui::CommandLine(ui::Wide(TOOLKIT_PROGRAM_KESTRIN_SCAN)) + L" " + arguments;
-    PROCESS_INFORMATION pi{};
-    if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
-                       nullptr, &si, &pi)) {
-        CloseHandle(writeEnd);
+    SetHandleInformation(readEnd.Get(), HANDLE_FLAG_INHERIT, 0);
+    win::StartOptions options;
+    options.show = SW_HIDE;
+    options.flags = CREATE_NO_WINDOW;
+    options.inheritHandles = true;
+    options.input = GetStdHandle(STD_INPUT_HANDLE);
+    options.output = writeEnd.Get();
+    options.error = writeEnd.Get();
+    const win::ProcessInfo scan = win::StartCommandLine(
+        ui::CommandLine(ui::Wide(TOOLKIT_PROGRAM_KESTRIN_SCAN)) + L" " + arguments, options);
+    writeEnd.Reset(); // the pipe ends when the child's copy closes
+    if (scan.process) {
         char buffer[4096];
         DWORD got = 0;
-        while (ReadFile(readEnd, buffer, sizeof buffer, &got, nullptr) && got > 0) {
+        while (ReadFile(readEnd.Get(), buffer, sizeof buffer, &got, nullptr) && got > 0) {
             run.out.append(buffer, got);
         }
-        WaitForSingleObject(pi.hProcess, 60000);
-        GetExitCodeProcess(pi.hProcess, &run.exitCode);
-        CloseHandle(pi.hProcess);
-        CloseHandle(pi.hThread);
-    } else {
-        CloseHandle(writeEnd);
+        WaitForSingleObject(scan.process.Get(), 60000);
+        GetExitCodeProcess(scan.process.Get(), &run.exitCode);
     }
-    CloseHandle(readEnd);
     return run;
 }
 

@@ -293,9 +293,8 @@ TEST_F(KestrinWindow, ScanRepairsAFolderAndShowsForeignNames) {
 // that a double click starts is looked at.
 TEST(KestrinExplorer, DoubleClickOnARowShowsTheDocumentInWindowsExplorer) {
     const fs::path folder = Scratch(L"kestrin planted copy");
-    const fs::path copy =
-        ui::CopyWithPlanted(ui::Wide(TOOLKIT_PROGRAM_KESTRIN), folder,
-                            ui::Wide(TOOLKIT_PROGRAM_STANDIN), {L"explorer.exe"});
+    const fs::path copy = ui::CopyWithPlanted(ui::Wide(TOOLKIT_PROGRAM_KESTRIN), folder,
+                                              ui::Wide(TOOLKIT_PROGRAM_STANDIN), {L"explorer.exe"});
     ui::Program program;
     ASSERT_TRUE(program.Start(copy.wstring()));
     const HWND main = program.WaitForWindow(kTitle);

@@ -26,8 +26,8 @@ TEST(OrvellStarts, OpenServicesOpensTheSystemFoldersConsole) {
     GetTempPathW(MAX_PATH, temp);
     const fs::path folder = fs::path(temp) / L"orvell planted copy";
     fs::remove_all(folder);
-    const fs::path copy = ui::CopyWithPlanted(ui::Wide(TOOLKIT_PROGRAM_ORVELL), folder, standIn,
-                                              {L"services.msc"});
+    const fs::path copy =
+        ui::CopyWithPlanted(ui::Wide(TOOLKIT_PROGRAM_ORVELL), folder, standIn, {L"services.msc"});
     fs::copy_file(standIn, "C:\\services.msc", fs::copy_options::overwrite_existing);
 
     ui::Program program;

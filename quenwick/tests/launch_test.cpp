@@ -23,8 +23,8 @@ protected:
         GetTempPathW(MAX_PATH, temp);
         folder = fs::path(temp) / L"quenwick planted copy";
         fs::remove_all(folder);
-        const fs::path copy = ui::CopyWithPlanted(ui::Wide(TOOLKIT_PROGRAM_QUENWICK), folder, kStandIn,
-                                                  {L"explorer.exe", L"msconfig.exe"});
+        const fs::path copy = ui::CopyWithPlanted(ui::Wide(TOOLKIT_PROGRAM_QUENWICK), folder,
+                                                  kStandIn, {L"explorer.exe", L"msconfig.exe"});
         // The shell starts from the root of the Windows drive: plant there too.
         fs::copy_file(kStandIn, "C:\\msconfig.exe", fs::copy_options::overwrite_existing);
         ASSERT_TRUE(program.Start(copy.wstring()));

@@ -57,7 +57,8 @@ TEST(TollbeckJumps, EveryJumpRunsTheToolInWindowsFolders) {
     GetTempPathW(MAX_PATH, temp);
     const fs::path folder = fs::path(temp) / L"tollbeck planted copy";
     fs::remove_all(folder);
-    const fs::path copy = ui::CopyWithPlanted(ui::Wide(TOOLKIT_PROGRAM_TOLLBECK), folder, kStandIn, names);
+    const fs::path copy =
+        ui::CopyWithPlanted(ui::Wide(TOOLKIT_PROGRAM_TOLLBECK), folder, kStandIn, names);
 
     ui::Program program;
     ASSERT_TRUE(program.Start(copy.wstring()));
