@@ -47,7 +47,7 @@ std::vector<ChildProcess> ChildrenOf(DWORD parent, const std::wstring& exeName) 
     for (BOOL more = Process32FirstW(snapshot.Get(), &entry); more;
          more = Process32NextW(snapshot.Get(), &entry)) {
         if (entry.th32ParentProcessID != parent ||
-            _wcsicmp(entry.szExeFile, exeName.c_str()) != 0) {
+            (!exeName.empty() && _wcsicmp(entry.szExeFile, exeName.c_str()) != 0)) {
             continue;
         }
         ChildProcess child;

@@ -18,7 +18,7 @@ struct ChildProcess {
     std::wstring commandLine;
 };
 
-// The processes `parent` started whose file name is `exeName` (any case).
+// The processes `parent` started whose file name is `exeName` (any case; empty: any name).
 std::vector<ChildProcess> ChildrenOf(DWORD parent, const std::wstring& exeName);
 
 // Waits for a process that `parent` started with file name `exeName` and a command line that
