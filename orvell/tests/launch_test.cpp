@@ -22,10 +22,7 @@ TEST(OrvellStarts, OpenServicesOpensTheSystemFoldersConsole) {
     const fs::path standIn = ui::Wide(TOOLKIT_PROGRAM_STANDIN);
     ASSERT_TRUE(ui::RegisterOpener(L".msc", standIn.wstring()));
 
-    wchar_t temp[MAX_PATH] = {};
-    GetTempPathW(MAX_PATH, temp);
-    const fs::path folder = fs::path(temp) / L"orvell planted copy";
-    fs::remove_all(folder);
+    const fs::path folder = ui::FreshFolder(L"orvell planted copy");
     const fs::path copy =
         ui::CopyWithPlanted(ui::Wide(TOOLKIT_PROGRAM_ORVELL), folder, standIn, {L"services.msc"});
     fs::copy_file(standIn, "C:\\services.msc", fs::copy_options::overwrite_existing);

@@ -19,10 +19,7 @@ const fs::path kStandIn = ui::Wide(TOOLKIT_PROGRAM_STANDIN);
 class QuenwickStarts : public ::testing::Test {
 protected:
     void SetUp() override {
-        wchar_t temp[MAX_PATH] = {};
-        GetTempPathW(MAX_PATH, temp);
-        folder = fs::path(temp) / L"quenwick planted copy";
-        fs::remove_all(folder);
+        folder = ui::FreshFolder(L"quenwick planted copy");
         const fs::path copy = ui::CopyWithPlanted(ui::Wide(TOOLKIT_PROGRAM_QUENWICK), folder,
                                                   kStandIn, {L"explorer.exe", L"msconfig.exe"});
         // The shell starts from the root of the Windows drive: plant there too.

@@ -53,10 +53,7 @@ TEST(TollbeckJumps, EveryJumpRunsTheToolInWindowsFolders) {
             std::ofstream(file) << "document"; // a PE file would be run as a program
         }
     }
-    wchar_t temp[MAX_PATH] = {};
-    GetTempPathW(MAX_PATH, temp);
-    const fs::path folder = fs::path(temp) / L"tollbeck planted copy";
-    fs::remove_all(folder);
+    const fs::path folder = ui::FreshFolder(L"tollbeck planted copy");
     const fs::path copy =
         ui::CopyWithPlanted(ui::Wide(TOOLKIT_PROGRAM_TOLLBECK), folder, kStandIn, names);
 
