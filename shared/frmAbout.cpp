@@ -76,7 +76,7 @@ void frmAbout::Form_Activate() {
 }
 
 void frmAbout::cmdOK_Click() {
-    DestroyWindow(Hwnd());
+    win::EndModal(Hwnd());
 }
 
 LRESULT frmAbout::Form_CtlColor(HDC dc) {
@@ -96,6 +96,10 @@ LRESULT frmAbout::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
         return Default(msg, wp, lp);
     case WM_CTLCOLORSTATIC:
         return Form_CtlColor(reinterpret_cast<HDC>(wp));
+    case WM_CLOSE:
+        // As OK does, so that the owner comes back first.
+        cmdOK_Click();
+        return 0;
     default:
         return Default(msg, wp, lp);
     }

@@ -6,6 +6,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <cctype>
 #include <thread>
 
 namespace ui {
@@ -487,6 +488,105 @@ bool Answer(HWND box, int id, Duration timeout) {
     }
     PostMessageA(button, BM_CLICK, 0, 0);
     return WaitFor([&] { return !IsWindow(box); }, timeout);
+}
+
+void TypeWide(HWND hwnd, const std::wstring& text) {
+    for (const wchar_t unit : text) {
+        SendMessageW(hwnd, WM_CHAR, unit, 1);
+    }
+}
+
+bool BringToFront(HWND window, Duration timeout) {
+    return WaitFor(
+        [&] {
+            if (GetForegroundWindow() == window) {
+                return true;
+            }
+            SetForegroundWindow(window);
+            return false;
+        },
+        timeout);
+}
+
+bool PressKeys(const std::string& keys, bool ctrl) {
+    std::vector<INPUT> inputs;
+    auto add = [&](WORD key, DWORD flags) {
+        INPUT input{};
+        input.type = INPUT_KEYBOARD;
+        input.ki.wVk = key;
+        input.ki.dwFlags = flags;
+        inputs.push_back(input);
+    };
+    if (ctrl) {
+        add(VK_CONTROL, 0);
+    }
+    for (const char c : keys) {
+        const auto key = static_cast<WORD>(std::toupper(static_cast<unsigned char>(c)));
+        add(key, 0);
+        add(key, KEYEVENTF_KEYUP);
+    }
+    if (ctrl) {
+        add(VK_CONTROL, KEYEVENTF_KEYUP);
+    }
+    const auto count = static_cast<UINT>(inputs.size());
+    return SendInput(count, inputs.data(), sizeof(INPUT)) == count;
+}
+
+LRESULT CALLBACK OtherWindow::Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_NCCREATE) {
+        SetWindowLongPtrW(
+            hwnd, GWLP_USERDATA,
+            reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams));
+    }
+    auto* self = reinterpret_cast<OtherWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (msg == WM_ACTIVATE && LOWORD(wp) != WA_INACTIVE && self != nullptr) {
+        ++self->activations_;
+    }
+    return DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+OtherWindow::OtherWindow(const std::string& title) : title_(title) {
+    HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    struct Start {
+        OtherWindow* self;
+        HANDLE ready;
+    } start{this, ready};
+    thread_ = CreateThread(
+        nullptr, 0,
+        [](void* parameter) -> DWORD {
+            auto* s = static_cast<Start*>(parameter);
+            OtherWindow* self = s->self;
+            WNDCLASSW wc{};
+            wc.lpfnWndProc = Proc;
+            wc.hInstance = GetModuleHandleW(nullptr);
+            wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+            wc.lpszClassName = L"UiDriverOtherWindow";
+            RegisterClassW(&wc);
+            self->hwnd_ = CreateWindowExW(0, wc.lpszClassName, Wide(self->title_).c_str(),
+                                          WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 300, 150,
+                                          nullptr, nullptr, wc.hInstance, self);
+            SetEvent(s->ready);
+            MSG msg;
+            while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+                TranslateMessage(&msg);
+                DispatchMessageW(&msg);
+            }
+            DestroyWindow(self->hwnd_);
+            return 0;
+        },
+        &start, 0, &threadId_);
+    if (thread_ != nullptr) {
+        WaitForSingleObject(ready, 10000);
+    }
+    CloseHandle(ready);
+}
+
+OtherWindow::~OtherWindow() {
+    if (thread_ != nullptr) {
+        PostThreadMessageW(threadId_, WM_QUIT, 0, 0);
+        WaitForSingleObject(thread_, 5000);
+        CloseHandle(thread_);
+    }
 }
 
 } // namespace ui

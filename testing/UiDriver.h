@@ -12,6 +12,7 @@
 
 #include "../shared/win/Handles.h"
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -134,5 +135,37 @@ std::string MessageText(HWND box);
 std::wstring MessageTextW(HWND box);
 // Presses the button with `id` (IDOK, IDYES, IDNO, ...) and waits for the box to go.
 bool Answer(HWND box, int id, Duration timeout = 5s);
+
+// Types UTF-16 characters (WM_CHAR per unit) into a Unicode window.
+void TypeWide(HWND hwnd, const std::wstring& text);
+
+// The keyboard as a user has it: keys go to whichever window has the focus.
+// Makes `window` the foreground window; true once it is.
+bool BringToFront(HWND window, Duration timeout = 5s);
+// Presses keys through the system's input (SendInput): letters and digits as typed
+// (lower case), `ctrl` held down around them.
+bool PressKeys(const std::string& keys, bool ctrl = false);
+
+// A visible top-level window of the test's own, with a thread of its own that answers
+// its messages: another program's window, which Windows may activate instead of ours.
+class OtherWindow {
+public:
+    explicit OtherWindow(const std::string& title);
+    OtherWindow(const OtherWindow&) = delete;
+    OtherWindow& operator=(const OtherWindow&) = delete;
+    ~OtherWindow();
+    HWND Hwnd() const { return hwnd_; }
+    // How often it has been activated so far.
+    int Activations() const { return activations_.load(); }
+
+private:
+    static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+
+    DWORD threadId_ = 0;
+    HANDLE thread_ = nullptr;
+    HWND hwnd_ = nullptr;
+    std::string title_;
+    std::atomic<int> activations_{0};
+};
 
 } // namespace ui

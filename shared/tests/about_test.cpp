@@ -84,6 +84,23 @@ TEST_F(AboutWindow, OkClosesItAndGivesTheOwnerBack) {
     EXPECT_TRUE(ui::WaitFor([&] { return !IsWindow(again); }));
 }
 
+TEST_F(AboutWindow, OkGivesTheActivationBackToTheOwnerNotToAnotherProgram) {
+    // Windows activates the next enabled window when the active one goes: with the
+    // owner still disabled at that moment, it would be this one.
+    ui::OtherWindow other("Another program");
+    ASSERT_NE(other.Hwnd(), nullptr);
+    ASSERT_TRUE(ui::BringToFront(main));
+    HWND about = OpenAbout();
+    ASSERT_NE(about, nullptr);
+    ASSERT_TRUE(ui::WaitFor([&] { return GetForegroundWindow() == about; }));
+    const int activations = other.Activations();
+
+    ui::Click(ui::Control(about, frmAbout::cmdOK));
+    ASSERT_TRUE(ui::WaitFor([&] { return !IsWindow(about); }));
+    EXPECT_TRUE(ui::WaitFor([&] { return GetForegroundWindow() == main; }, 2s));
+    EXPECT_EQ(other.Activations(), activations) << "the other program's window was activated";
+}
+
 TEST_F(AboutWindow, ASecondCopyEndsWithoutAWindow) {
     ui::Program second;
     ASSERT_TRUE(second.Start(TOOLKIT_PROGRAM_ABOUTHOST));

@@ -3,10 +3,17 @@
 #include "Handles.h"
 
 #include <cstring>
+#include <map>
 
 namespace win {
 
 namespace {
+
+// The owners that RunModal disabled, by dialog, for EndModal.
+std::map<HWND, HWND>& DisabledOwners() {
+    static std::map<HWND, HWND> owners;
+    return owners;
+}
 
 // The wide forms throughout: typed characters outside the ANSI code page reach Unicode
 // windows whole, and Windows converts for the ANSI ones.
@@ -48,6 +55,7 @@ void RunModal(HWND dialog, HWND owner) {
     const bool ownerWasEnabled = owner != nullptr && IsWindowEnabled(owner);
     if (ownerWasEnabled) {
         EnableWindow(owner, FALSE);
+        DisabledOwners()[dialog] = owner;
     }
     ShowWindow(dialog, SW_SHOW);
     MSG msg;
@@ -60,10 +68,21 @@ void RunModal(HWND dialog, HWND owner) {
         }
         Dispatch(msg);
     }
+    DisabledOwners().erase(dialog);
     if (ownerWasEnabled) {
         EnableWindow(owner, TRUE);
         SetActiveWindow(owner);
     }
+}
+
+void EndModal(HWND dialog) {
+    // Only an owner that RunModal disabled: one that was disabled before stays so.
+    const auto owner = DisabledOwners().find(dialog);
+    if (owner != DisabledOwners().end()) {
+        EnableWindow(owner->second, TRUE);
+        DisabledOwners().erase(owner);
+    }
+    DestroyWindow(dialog);
 }
 
 int MsgBox(HWND owner, const std::string& text, const std::string& title, UINT flags) {

@@ -18,6 +18,11 @@ int RunMessageLoop();
 // the dialog is destroyed. Returns when the dialog is gone.
 void RunModal(HWND dialog, HWND owner);
 
+// Closes a dialog shown by RunModal: gives the owner back first, then destroys the
+// dialog. Windows activates the next enabled window when an active window goes; with
+// the owner still disabled that is another program's window.
+void EndModal(HWND dialog);
+
 // MessageBoxA with the program's conventions: text and title as given. The wide form is
 // for texts that the code page cannot hold.
 int MsgBox(HWND owner, const std::string& text, const std::string& title, UINT flags);
