@@ -1,31 +1,38 @@
 #include "JobObject.h"
 
+#include <cstdint>
+
 bool JobObject::Create() {
     job_.Reset(CreateJobObjectA(nullptr, nullptr));
-    if (!job_ || !SetKillOnClose(true)) {
-        job_.Reset();
-        return false;
-    }
-    return true;
+    return job_.Valid();
 }
 
 bool JobObject::Assign(HANDLE process) {
     return job_ && AssignProcessToJobObject(job_.Get(), process) != FALSE;
 }
 
-bool JobObject::Terminate(UINT exitCode) {
-    return job_ && TerminateJobObject(job_.Get(), exitCode) != FALSE;
-}
-
-void JobObject::Disarm() {
-    if (job_) {
-        SetKillOnClose(false);
+std::vector<DWORD> JobObject::ProcessIds() const {
+    std::vector<DWORD> ids;
+    if (!job_) {
+        return ids;
     }
-}
-
-bool JobObject::SetKillOnClose(bool on) {
-    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
-    limits.BasicLimitInformation.LimitFlags = on ? JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE : 0;
-    return SetInformationJobObject(job_.Get(), JobObjectExtendedLimitInformation, &limits,
-                                   sizeof limits) != FALSE;
+    // Room for more processes than a shell session starts; grown when the job says it
+    // holds more.
+    for (DWORD room = 256; room <= 65536; room *= 4) {
+        std::vector<std::uint8_t> buffer(sizeof(JOBOBJECT_BASIC_PROCESS_ID_LIST) +
+                                         room * sizeof(ULONG_PTR));
+        auto* list = reinterpret_cast<JOBOBJECT_BASIC_PROCESS_ID_LIST*>(buffer.data());
+        const BOOL ok = QueryInformationJobObject(job_.Get(), JobObjectBasicProcessIdList, list,
+                                                  static_cast<DWORD>(buffer.size()), nullptr);
+        if (!ok && GetLastError() != ERROR_MORE_DATA) {
+            return ids;
+        }
+        if (ok && list->NumberOfProcessIdsInList >= list->NumberOfAssignedProcesses) {
+            for (DWORD i = 0; i < list->NumberOfProcessIdsInList; ++i) {
+                ids.push_back(static_cast<DWORD>(list->ProcessIdList[i]));
+            }
+            return ids;
+        }
+    }
+    return ids;
 }

@@ -1,6 +1,8 @@
 #include "clsConsole.h"
 
+#include "ChildConsole.h"
 #include "clsKillProcess.h"
+#include "win/Process.h"
 #include "win/Ui.h"
 
 #include <algorithm>
@@ -8,8 +10,9 @@
 
 namespace {
 
-// How long a child that was asked to close (it owns windows) gets before it is ended.
-constexpr DWORD kCloseGraceMs = 1000;
+// A command such as chcp changes the console's code pages, and the processes on it come
+// and go: it is asked again after every line written, and this often while a run lasts.
+constexpr ULONGLONG kConsoleCheckMs = 100;
 
 // The wait between passes that find nothing to read: none for a few passes right after
 // output (a writer that fills the pipe is usually about to write more), then growing to
@@ -92,53 +95,52 @@ std::string clsConsole::ExecuteCommand(const std::string& commandLine) {
         return Fail(405, "SetNamedPipeHandleState failed.");
     }
 
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESHOWWINDOW | STARTF_USESTDHANDLES;
-    startup.wShowWindow = SW_HIDE;
-    startup.hStdInput = StdinRead.Get();
-    startup.hStdOutput = StdoutWrite.Get();
-    startup.hStdError = StdoutWrite.Get();
-
     // The child starts suspended so that it is in the job before it can start anything.
+    // Its console is its own and hidden, also when the host program has a console (the
+    // tests and the benchmark do; Zandock does not), so what runs on it has no window.
+    // The command line goes over in UTF-16: the box is Unicode.
     const bool haveJob = job_.Create();
-    std::string mutableLine = commandLine_;
-    PROCESS_INFORMATION pi{};
-    LastResult_ = CreateProcessA(nullptr, mutableLine.data(), &inheritable, &inheritable, TRUE,
-                                 NORMAL_PRIORITY_CLASS | (haveJob ? CREATE_SUSPENDED : 0), nullptr,
-                                 nullptr, &startup, &pi);
+    win::StartOptions options;
+    options.show = SW_HIDE;
+    options.flags = NORMAL_PRIORITY_CLASS | CREATE_NEW_CONSOLE | (haveJob ? CREATE_SUSPENDED : 0);
+    options.inheritHandles = true;
+    options.input = StdinRead.Get();
+    options.output = StdoutWrite.Get();
+    options.error = StdoutWrite.Get();
+    child_ = win::StartCommandLine(win::Widen(commandLine_, CP_UTF8), options);
+    LastResult_ = child_.process ? 1 : 0;
     if (LastResult_ != 1) {
         return Fail(406, "CreateProcess failed.");
     }
-    child_ = win::ProcessInfo::From(pi);
     if (haveJob) {
         // A system that refuses the job (an enclosing job without nesting) still runs
-        // the child; a cancel then ends the child alone.
+        // the child; the run's end then sees the child alone.
         if (!job_.Assign(child_.process.Get())) {
             job_.Close();
         }
         ResumeThread(child_.thread.Get());
     }
+    runEnded_ = false;
+    closeAsked_ = false;
+    decoder_ = OutputDecoder(GetOEMCP());
+    inputCodePage_ = GetOEMCP();
+    consoleStale_ = true;
+    consoleProcesses_.clear();
 
     readTimer_ = SetTimer(nullptr, 0, kReadTimerMs, OnReadTimer);
     if (readTimer_ != 0) {
         RunsByTimer()[readTimer_] = this;
     }
     ReadLoop();
+    const std::string rest = decoder_.Flush();
+    if (!rest.empty()) {
+        Hand(rest);
+    }
 
     const bool cancelled = CancelRequested;
-    bool killed = false;
-    if (cancelled) {
-        clsKillProcess killer;
-        killed = killer.KillProcess(child_.processId);
-        if (!killed || WaitForSingleObject(child_.process.Get(), kCloseGraceMs) != WAIT_OBJECT_0) {
-            EndTree();
-        }
-    } else {
-        // What the child started on purpose (a program opened from the shell) outlives
-        // the run.
-        job_.Disarm();
-    }
+    // On a cancel the child is asked to close; either way what has no window goes, and
+    // what has a window stays (a program opened from the shell, or one asking its user).
+    const bool killed = EndRun();
     CloseRun();
     ready_ = true;
 
@@ -171,6 +173,7 @@ void clsConsole::ReadLoop() {
         // Tested before the read: once the child has ended, everything it wrote is in
         // the pipe, so this pass's read delivers the rest and nothing is lost.
         const bool ended = WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
+        CheckConsole(false);
         FlushInput();
         const size_t got = ReadAvailable();
         if (ended) {
@@ -199,14 +202,66 @@ size_t clsConsole::ReadAvailable() {
 }
 
 void clsConsole::Deliver(size_t count) {
-    std::string chunk(ReadBuffer.data(), count);
-    OutputText_ += chunk;
+    CheckConsole(false);
+    const std::string text = decoder_.Decode(std::string_view(ReadBuffer.data(), count));
+    if (!text.empty()) {
+        Hand(text);
+    }
+}
+
+void clsConsole::Hand(const std::string& text) {
+    OutputText_ += text;
     if (keepOutput_ != 0 && OutputText_.size() > keepOutput_) {
-        OutputText_.erase(0, OutputText_.size() - keepOutput_);
+        // Cut at the start of a character, not inside one.
+        size_t cut = OutputText_.size() - keepOutput_;
+        while (cut < OutputText_.size() &&
+               (static_cast<unsigned char>(OutputText_[cut]) & 0xC0) == 0x80) {
+            ++cut;
+        }
+        OutputText_.erase(0, cut);
     }
     if (GotData) {
-        GotData(chunk);
+        GotData(text);
     }
+}
+
+void clsConsole::CheckConsole(bool force) {
+    const ULONGLONG now = GetTickCount64();
+    if (!force && !consoleStale_ && now - consoleCheckedAt_ < kConsoleCheckMs) {
+        return;
+    }
+    consoleCheckedAt_ = now;
+    consoleStale_ = false;
+    std::optional<ConsoleState> console = InspectConsole(child_.processId);
+    if (!console) {
+        return;
+    }
+    if (console->outputCodePage != 0) {
+        decoder_.CodePage(console->outputCodePage);
+    }
+    if (console->inputCodePage != 0) {
+        inputCodePage_ = console->inputCodePage;
+    }
+    consoleProcesses_ = std::move(console->processes);
+}
+
+std::vector<DWORD> clsConsole::RunConsoleProcesses() {
+    if (std::optional<ConsoleState> console = InspectConsole(child_.processId)) {
+        return console->processes;
+    }
+    // The child has ended: the console lives on while others are on it.
+    for (const DWORD processId : consoleProcesses_) {
+        if (std::optional<ConsoleState> console = InspectConsole(processId)) {
+            return console->processes;
+        }
+    }
+    if (OnAConsoleOfItsOwn()) {
+        // Hosted by a console program (a test, the benchmark), which cannot look at other
+        // consoles: the run's own processes are all that is known.
+        return job_.Valid() ? job_.ProcessIds() : std::vector<DWORD>{child_.processId};
+    }
+    // A child without a console (a program with windows) has no console descendants.
+    return {};
 }
 
 void CALLBACK clsConsole::OnReadTimer(HWND, UINT, UINT_PTR id, DWORD) {
@@ -235,7 +290,10 @@ void clsConsole::ReadWhileHeldUp() {
 }
 
 int32_t clsConsole::WriteData(const std::string& strData) {
-    const std::string line = strData + "\r\n";
+    if (!ready_) {
+        CheckConsole(true);
+    }
+    const std::string line = EncodeForConsole(inputCodePage_, strData) + "\r\n";
     // The rest of an earlier line is still waiting for the child: this one cannot go in
     // whole behind it.
     if (!FlushInput()) {
@@ -250,8 +308,10 @@ int32_t clsConsole::WriteData(const std::string& strData) {
     // A pipe with room for part of the line took that part; the rest follows as the child
     // reads, so lines never mix.
     pendingInput_.assign(line, written);
-    // The answer usually follows at once: look for it without waiting.
+    // The answer usually follows at once: look for it without waiting. The line may have
+    // changed the console's code pages.
     quietPasses_ = 0;
+    consoleStale_ = true;
     return static_cast<int32_t>(line.size()) - 2;
 }
 
@@ -288,16 +348,39 @@ void clsConsole::Abandon() {
         return;
     }
     CancelRequested = true;
-    EndTree();
+    EndRun();
 }
 
-void clsConsole::EndTree() {
-    if (!job_.Terminate(1) && child_.process) {
-        TerminateProcess(child_.process.Get(), 1);
+bool clsConsole::EndRun() {
+    // Abandon may have ended the run already; a second close request would be one too many.
+    if (runEnded_) {
+        return closeAsked_;
     }
-    if (child_.process) {
-        WaitForSingleObject(child_.process.Get(), kCloseGraceMs);
+    runEnded_ = true;
+    if (CancelRequested && child_.processId != 0) {
+        clsKillProcess killer;
+        closeAsked_ = killer.KillProcess(child_.processId);
     }
+    // What must not outlive the run is what sits on its hidden console: the child and its
+    // console descendants. A program given a console window of its own is on another one;
+    // a program with windows may sit on it too (Wine puts them there) and stays.
+    std::vector<DWORD> ending = RunConsoleProcesses();
+    if (job_.Valid()) {
+        const std::vector<DWORD> started = job_.ProcessIds();
+        std::erase_if(ending, [&](DWORD processId) {
+            return std::find(started.begin(), started.end(), processId) == started.end();
+        });
+    }
+    for (const DWORD processId : ending) {
+        if (IsWindowedProcess(processId)) {
+            continue;
+        }
+        win::UniqueHandle process(OpenProcess(PROCESS_TERMINATE, FALSE, processId));
+        if (process) {
+            TerminateProcess(process.Get(), 1);
+        }
+    }
+    return closeAsked_;
 }
 
 void clsConsole::CloseRun() {

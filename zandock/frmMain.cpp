@@ -5,10 +5,12 @@
 #include "mdlConsole.h"
 #include "mdlForm.h"
 #include "win/Layout.h"
+#include "win/Process.h"
 #include "win/Ui.h"
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -66,11 +68,12 @@ void frmMain::Form_Load() {
     consoleFont_.Reset(win::CreatePointFont("Lucida Console", 8.25, false, dpi));
     SendMessageA(Hwnd(), WM_SETFONT, reinterpret_cast<WPARAM>(formFont_.Get()), FALSE);
     const std::array<HFONT, 2> fonts{formFont_.Get(), consoleFont_.Get()};
-    win::CreateControls(Hwnd(), kLayout, fonts);
+    // A Unicode box, so that every character of the console's code pages shows.
+    win::CreateControls(Hwnd(), kLayout, fonts, win::Charset::Unicode);
     tConsole = win::FindControl(Hwnd(), ids::tConsole);
     // Past the box's default limit output would be cut off before the 10,000-character
     // rule empties the box.
-    SendMessageA(tConsole, EM_SETLIMITTEXT, 0, 0);
+    SendMessageW(tConsole, EM_SETLIMITTEXT, 0, 0);
     SetWindowSubclass(tConsole, ConsoleProc, 1, reinterpret_cast<DWORD_PTR>(this));
     RECT client{};
     GetClientRect(Hwnd(), &client);
@@ -116,15 +119,14 @@ LRESULT frmMain::Form_CtlColorEdit(HDC dc) {
 }
 
 bool frmMain::tConsole_KeyPressEnter() {
-    const LRESULT start = mdlConsole::GetLineStart(tConsole);
-    const LRESULT length = mdlConsole::GetLineLength(tConsole) + 1;
-    const std::string text = ConsoleText();
-    if (start < 0 || static_cast<size_t>(start) > text.size()) {
-        return true;
-    }
-    // Like the box's own line, but one character longer: on an earlier line it keeps the
-    // CR of the line end, so the words of the window do not match there.
-    const std::string line = text.substr(static_cast<size_t>(start), static_cast<size_t>(length));
+    const std::wstring text = ConsoleText();
+    DWORD caret = 0;
+    SendMessageW(tConsole, EM_GETSEL, reinterpret_cast<WPARAM>(&caret), 0);
+    const size_t start = mdlConsole::GetLineStart(text, caret);
+    const size_t length = mdlConsole::GetLineLength(text, caret) + 1;
+    // The line one character longer: on an earlier line it keeps the CR of the line end,
+    // so the words of the window do not match there.
+    const std::string line = win::Narrow(std::wstring_view(text).substr(start, length), CP_UTF8);
     const std::string command = mdlConsole::CommandFromLine(line);
     if (mdlConsole::IsBlank(command)) {
         return false;
@@ -174,7 +176,7 @@ void frmMain::tConsole_KeyDown(WPARAM keyCode) {
 }
 
 void frmMain::tConsole_Change() {
-    if (GetWindowTextLengthA(tConsole) > kTextLimit) {
+    if (GetWindowTextLengthW(tConsole) > kTextLimit) {
         ClearConsole();
     }
 }
@@ -193,7 +195,9 @@ void frmMain::tConsole_LostFocus() {
 }
 
 void frmMain::subFileOpen_Click() {
-    mdlForm::ShellOpen(Hwnd(), "command.com");
+    // command.com is missing on 64-bit Windows; a bare name would also let a program of
+    // that name in the current folder run instead.
+    mdlForm::ShellOpen(Hwnd(), mdlConsole::WindowsConsolePath());
 }
 
 void frmMain::subFileExit_Click() {
@@ -222,22 +226,29 @@ void frmMain::StdIO_Error(short Number, const std::string&) {
 }
 
 void frmMain::AppendOutput(const std::string& text) {
-    const int end = GetWindowTextLengthA(tConsole);
-    SendMessageA(tConsole, EM_SETSEL, end, end);
+    const int end = GetWindowTextLengthW(tConsole);
+    SendMessageW(tConsole, EM_SETSEL, end, end);
     InsertAtCaret(text);
-    SendMessageA(tConsole, EM_SCROLLCARET, 0, 0);
+    SendMessageW(tConsole, EM_SCROLLCARET, 0, 0);
 }
 
 void frmMain::InsertAtCaret(const std::string& text) {
-    SendMessageA(tConsole, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text.c_str()));
+    std::wstring wide = win::Widen(text, CP_UTF8);
+    // The box takes text up to a NUL; a console shows a NUL as a blank.
+    std::replace(wide.begin(), wide.end(), L'\0', L' ');
+    SendMessageW(tConsole, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(wide.c_str()));
 }
 
 void frmMain::ClearConsole() {
-    SetWindowTextA(tConsole, "");
+    SetWindowTextW(tConsole, L"");
 }
 
-std::string frmMain::ConsoleText() const {
-    return win::GetText(tConsole);
+std::wstring frmMain::ConsoleText() const {
+    const int length = GetWindowTextLengthW(tConsole);
+    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+    const int got = GetWindowTextW(tConsole, text.data(), length + 1);
+    text.resize(static_cast<size_t>(std::max(got, 0)));
+    return text;
 }
 
 LRESULT CALLBACK frmMain::ConsoleProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR,
@@ -308,6 +319,14 @@ LRESULT frmMain::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
             break;
         }
         return 0;
+    case WM_ACTIVATE:
+        // Back to the box whenever the window is activated again (Alt+Tab, a click on the
+        // caption, a closed About), so typing goes on where it was.
+        if (LOWORD(wp) != WA_INACTIVE && HIWORD(wp) == 0 && tConsole != nullptr) {
+            SetFocus(tConsole);
+            return 0;
+        }
+        return Default(msg, wp, lp);
     case WM_CLOSE:
         Form_Unload();
         return 0;

@@ -40,7 +40,7 @@ private:
     void AppendOutput(const std::string& text);
     void InsertAtCaret(const std::string& text);
     void ClearConsole();
-    std::string ConsoleText() const;
+    std::wstring ConsoleText() const;
 
     HWND tConsole = nullptr;
     clsConsole StdIO;

@@ -1,6 +1,12 @@
 #include "mdlConsole.h"
 
+#include "mdlForm.h"
+#include "win/Process.h"
+
+#include <shlwapi.h>
+
 #include <algorithm>
+#include <array>
 #include <cctype>
 
 namespace mdlConsole {
@@ -44,14 +50,20 @@ const char* const kBanner[5] = {
 const char* const kNotRecognized = "not recognized as an internal or external command, Error #";
 const char* const kWriteFailed = "Failed to write bytes to pipe!";
 
-LRESULT GetLineStart(HWND textBox) {
-    return SendMessageA(textBox, EM_LINEINDEX, -1, 0);
+size_t GetLineStart(const std::wstring& text, size_t caret) {
+    caret = std::min(caret, text.size());
+    // A caret between the CR and the LF belongs to the line the CR ends.
+    if (caret < 2) {
+        return 0;
+    }
+    const size_t lineEnd = text.rfind(L"\r\n", caret - 2);
+    return lineEnd == std::wstring::npos ? 0 : lineEnd + 2;
 }
 
-LRESULT GetLineLength(HWND textBox) {
-    DWORD selectionStart = 0;
-    SendMessageA(textBox, EM_GETSEL, reinterpret_cast<WPARAM>(&selectionStart), 0);
-    return SendMessageA(textBox, EM_LINELENGTH, selectionStart, 0);
+size_t GetLineLength(const std::wstring& text, size_t caret) {
+    const size_t start = GetLineStart(text, caret);
+    const size_t lineEnd = text.find(L"\r\n", start);
+    return (lineEnd == std::wstring::npos ? text.size() : lineEnd) - start;
 }
 
 std::string CommandFromLine(const std::string& line) {
@@ -73,6 +85,21 @@ Word OwnWord(const std::string& command) {
         }
     }
     return Word::None;
+}
+
+std::string WindowsConsolePath() {
+    std::string commandCom = win::InSystemFolder(std::string_view("command.com"));
+    if (mdlForm::IsExistingFile(commandCom)) {
+        return commandCom;
+    }
+    std::array<char, MAX_PATH> comSpec{};
+    const DWORD length =
+        GetEnvironmentVariableA("ComSpec", comSpec.data(), static_cast<DWORD>(comSpec.size()));
+    if (length > 0 && length < comSpec.size() && !PathIsRelativeA(comSpec.data()) &&
+        mdlForm::IsExistingFile(comSpec.data())) {
+        return comSpec.data();
+    }
+    return win::InSystemFolder(std::string_view("cmd.exe"));
 }
 
 std::string AboutText() {

@@ -8,11 +8,14 @@
 
 namespace mdlConsole {
 
-// 0-based index of the first character of the caret's line.
-LRESULT GetLineStart(HWND textBox);
+// A line is the text between two line ends (CR LF), however wide the box is and however
+// it wraps that text on the screen. `caret` is a 0-based character index into `text`.
 
-// Length of the line that holds the selection start, without its line end.
-LRESULT GetLineLength(HWND textBox);
+// Index of the first character of the line that holds the caret.
+size_t GetLineStart(const std::wstring& text, size_t caret);
+
+// Length of the line that holds the caret, without its line end.
+size_t GetLineLength(const std::wstring& text, size_t caret);
 
 // The command of a line: what follows its first ">", or the whole line without one.
 std::string CommandFromLine(const std::string& line);
@@ -31,5 +34,10 @@ std::string AboutText();
 std::string HelpText();
 extern const char* const kNotRecognized;
 extern const char* const kWriteFailed;
+
+// What "Open Windows Console" opens, by full path: command.com of the System folder where
+// the system has one; otherwise the interpreter that %ComSpec% names, or cmd.exe of the
+// System folder.
+std::string WindowsConsolePath();
 
 } // namespace mdlConsole

@@ -5,10 +5,16 @@
 //   child tick           writes a numbered line every 50 ms for a minute
 //   child echo           writes back every line it reads until "quit"
 //   child window         shows a top-level window that closes on request
+//   child nul            writes a line with a NUL byte in the middle
+//   child bytes [CP]     sets its console to code page CP, prints "cp=N" (its input code
+//                        page), then for every line it reads prints "hex=" and the line's
+//                        bytes in hex, and "text=" and the line itself one byte per write,
+//                        until "quit"
 #include <windows.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 
 namespace {
@@ -30,7 +36,9 @@ int Burst(size_t total) {
     return 0;
 }
 
-int Echo() {
+// Calls `take` with every line read from standard input (without its line end) until it
+// gives false or the input ends.
+void ForEachLine(const std::function<bool(const std::string&)>& take) {
     HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
     std::string pending;
     char buffer[4096];
@@ -38,14 +46,57 @@ int Echo() {
     while (ReadFile(in, buffer, sizeof buffer, &got, nullptr) && got > 0) {
         pending.append(buffer, got);
         for (size_t end = pending.find('\n'); end != std::string::npos; end = pending.find('\n')) {
-            const std::string line = pending.substr(0, end + 1);
+            std::string line = pending.substr(0, end);
             pending.erase(0, end + 1);
-            if (line.rfind("quit", 0) == 0) {
-                return 0;
+            if (!line.empty() && line.back() == '\r') {
+                line.pop_back();
             }
-            Write(line);
+            if (!take(line)) {
+                return;
+            }
         }
     }
+}
+
+int Echo() {
+    ForEachLine([](const std::string& line) {
+        if (line.rfind("quit", 0) == 0) {
+            return false;
+        }
+        Write(line + "\r\n");
+        return true;
+    });
+    return 0;
+}
+
+// Writes one byte at a time, with pauses, so that reads end inside multi-byte characters.
+void WriteByteByByte(const std::string& text) {
+    for (const char byte : text) {
+        Write(std::string(1, byte));
+        Sleep(3);
+    }
+}
+
+int Bytes(UINT codePage) {
+    if (codePage != 0) {
+        SetConsoleCP(codePage);
+        SetConsoleOutputCP(codePage);
+    }
+    Write("cp=" + std::to_string(GetConsoleCP()) + "\r\n");
+    ForEachLine([](const std::string& line) {
+        if (line == "quit") {
+            return false;
+        }
+        std::string hex;
+        for (const unsigned char byte : line) {
+            static const char kDigits[] = "0123456789ABCDEF";
+            hex += kDigits[byte >> 4];
+            hex += kDigits[byte & 15];
+        }
+        Write("hex=" + hex + "\r\n");
+        WriteByteByByte("text=" + line + "\r\n");
+        return true;
+    });
     return 0;
 }
 
@@ -96,6 +147,13 @@ int main(int argc, char** argv) {
     }
     if (mode == "window") {
         return ShowWindowUntilClosed();
+    }
+    if (mode == "nul") {
+        Write(std::string("before\0after\r\n", 14));
+        return 0;
+    }
+    if (mode == "bytes") {
+        return Bytes(argc > 2 ? static_cast<UINT>(std::strtoul(argv[2], nullptr, 10)) : 0);
     }
     return 2;
 }

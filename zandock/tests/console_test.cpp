@@ -1,8 +1,10 @@
 // The console bridge against real child processes and pipes under Wine.
+#include "NestedActions.h"
+#include "OutputDecoder.h"
 #include "clsConsole.h"
 #include "clsKillProcess.h"
-#include "NestedActions.h"
 #include "UiDriver.h"
+#include "win/Process.h"
 
 #include <gtest/gtest.h>
 
@@ -14,9 +16,14 @@
 
 namespace {
 
-// The child's path, quoted, in the code page Zandock's command lines use.
+// The test programs' command lines: paths from the build, quoted (the checkout may lie in
+// a folder with spaces), in UTF-8 as the bridge takes them.
 std::string ChildPath() {
-    return ui::Ansi(ui::CommandLine(TOOLKIT_PROGRAM_ZANDOCK_CHILD));
+    return ui::CommandLine(TOOLKIT_PROGRAM_ZANDOCK_CHILD);
+}
+
+std::string WindowedPath() {
+    return ui::CommandLine(TOOLKIT_PROGRAM_ZANDOCK_WINDOWED);
 }
 
 // Every event of one object, in order, with the object's Ready when it was raised.
@@ -44,6 +51,25 @@ struct Recorder {
     std::string received;
     std::function<void(const std::string&)> onData;
 };
+
+// The process id of the sleeping child once its whole "pid=" line has arrived; else 0.
+DWORD SleeperIn(const std::string& output) {
+    const size_t at = output.find("pid=");
+    if (at == std::string::npos || output.find("\r\n", at) == std::string::npos) {
+        return 0;
+    }
+    return std::stoul(output.substr(at + 4));
+}
+
+bool WaitFor(const std::function<bool()>& condition) {
+    for (int tries = 0; tries < 500; ++tries) {
+        if (condition()) {
+            return true;
+        }
+        Sleep(20);
+    }
+    return false;
+}
 
 bool ProcessGone(DWORD processId) {
     win::UniqueHandle process(OpenProcess(SYNCHRONIZE, FALSE, processId));
@@ -191,10 +217,7 @@ TEST(ConsoleBridge, CancelEndsTheRunAndEverythingTheChildStarted) {
     DWORD shellId = 0;
     DWORD sleeperId = 0;
     log.onData = [&](const std::string&) {
-        const size_t at = log.received.find("pid=");
-        if (sleeperId == 0 && at != std::string::npos &&
-            log.received.find("\r\n", at) != std::string::npos) {
-            sleeperId = std::stoul(log.received.substr(at + 4));
+        if (sleeperId == 0 && (sleeperId = SleeperIn(log.received)) != 0) {
             shellId = console.ChildProcessId();
             console.Cancel();
         }
@@ -231,19 +254,107 @@ TEST(ConsoleBridge, CancelAsksAChildWithAWindowToClose) {
     EXPECT_FALSE(probe.PIDInUse(childId));
 }
 
+TEST(ConsoleBridge, ARunThatEndsTakesItsConsoleChildrenAlongButNotProgramsWithAWindow) {
+    clsConsole console;
+    Recorder log(console);
+    // The shell starts a console program in the background and a program with a window,
+    // one line after the other (each once the shell has answered), then ends. Their paths
+    // go through variables, which the shell expands in UTF-16: a typed line carries only
+    // what the console's code page has.
+    SetEnvironmentVariableW(L"ZANDOCK_TEST_CHILD", ui::Wide(ChildPath()).c_str());
+    SetEnvironmentVariableW(L"ZANDOCK_TEST_WINDOWED", ui::Wide(WindowedPath()).c_str());
+    const std::string title = "Started from a shell that ended";
+    const std::vector<std::string> lines = {
+        "start \"\" /b %ZANDOCK_TEST_CHILD% sleep",
+        "start \"\" %ZANDOCK_TEST_WINDOWED% \"" + title + "\"",
+        "exit",
+    };
+    size_t sent = 0;
+    size_t answered = 0; // how much of the output had arrived when the last line went
+    DWORD sleeperId = 0;
+    log.onData = [&](const std::string&) {
+        if (sleeperId == 0) {
+            sleeperId = SleeperIn(log.received);
+        }
+        // The shell has answered the last line once a prompt follows it.
+        const bool prompt = log.received.find('>', answered) != std::string::npos;
+        const bool ready = sent != 1 || sleeperId != 0;
+        if (prompt && ready && sent < lines.size()) {
+            answered = log.received.size();
+            console.WriteData(lines[sent++]);
+        }
+    };
+    // Should the shell stop answering, the test fails instead of waiting for ever.
+    NestedActions nested;
+    nested.PostAfter(30000, [&] { console.Cancel(); });
+    console.ExecuteCommand("cmd");
+
+    ASSERT_EQ(sent, lines.size()) << log.received;
+    EXPECT_EQ(log.events, std::vector<std::string>{"Complete (ready)"});
+    ASSERT_NE(sleeperId, 0u) << log.received;
+    EXPECT_TRUE(ProcessGone(sleeperId)) << "a console program left behind on the run's console";
+    HWND windowed = nullptr;
+    ASSERT_TRUE(WaitFor(
+        [&] { return (windowed = FindWindowW(nullptr, ui::Wide(title).c_str())) != nullptr; }));
+    DWORD windowedId = 0;
+    GetWindowThreadProcessId(windowed, &windowedId);
+    PostMessageW(windowed, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(ProcessGone(windowedId));
+}
+
+// Text in a code page, cut into two reads at every byte, and fed a byte at a time:
+// the decoded text is always the whole text.
+TEST(OutputDecoder, ACharacterCutByTheEndOfAReadWaitsForItsRest) {
+    struct Case {
+        UINT codePage;
+        const wchar_t* text;
+    };
+    const Case cases[] = {
+        {437, L"Donn\u00e9es \u00fc\u00df\u00f1"},
+        {CP_UTF8, L"Gr\u00fc\u00dfe \u041f\u0440\u0438 \u20ac \u65e5\u672c \U0001F600"},
+        {932, L"\u65e5\u672c\u8a9e\u30c6\u30ad\u30b9\u30c8 abc \uff71"},
+        {936, L"\u4e2d\u6587\u6587\u672c abc"},
+        {949, L"\ud55c\uad6d\uc5b4 abc"},
+    };
+    for (const Case& c : cases) {
+        const std::string bytes = win::Narrow(c.text, c.codePage);
+        const std::string expected = ui::Utf8(c.text);
+        ASSERT_FALSE(bytes.empty()) << c.codePage;
+        for (size_t cut = 0; cut <= bytes.size(); ++cut) {
+            OutputDecoder decoder(c.codePage);
+            std::string text = decoder.Decode(std::string_view(bytes).substr(0, cut));
+            text += decoder.Decode(std::string_view(bytes).substr(cut));
+            text += decoder.Flush();
+            EXPECT_EQ(text, expected) << "code page " << c.codePage << ", cut at " << cut;
+        }
+        OutputDecoder decoder(c.codePage);
+        std::string text;
+        for (const char byte : bytes) {
+            text += decoder.Decode(std::string_view(&byte, 1));
+        }
+        EXPECT_EQ(text, expected) << "code page " << c.codePage << ", byte by byte";
+    }
+}
+
+TEST(OutputDecoder, KeepsNulBytesAndShowsACutCharacterAtTheEnd) {
+    OutputDecoder decoder(CP_UTF8);
+    EXPECT_EQ(decoder.Decode(std::string("before\0after", 12)), std::string("before\0after", 12));
+    // The first two bytes of the euro sign, and then the output ends.
+    EXPECT_EQ(decoder.Decode("\xE2\x82"), "");
+    EXPECT_EQ(decoder.Flush(), "\xEF\xBF\xBD") << "shown as a replacement character, not lost";
+    EXPECT_EQ(decoder.Flush(), "");
+}
+
 TEST(KillProcess, FindsAndClosesOnlyProcessesThatOwnTopLevelWindows) {
     clsKillProcess killer;
     EXPECT_EQ(killer.Version(), "Kill Process");
     EXPECT_FALSE(killer.IsWin9xFamily()) << "Wine reports an NT-family system";
 
     // A console child owns no top-level window: nothing to ask, nothing in use.
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION pi{};
-    std::string line = ChildPath() + " sleep";
-    ASSERT_TRUE(CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW,
-                               nullptr, nullptr, &startup, &pi));
-    win::ProcessInfo child = win::ProcessInfo::From(pi);
+    win::StartOptions options;
+    options.flags = CREATE_NO_WINDOW;
+    win::ProcessInfo child = win::StartCommandLine(ui::Wide(ChildPath() + " sleep"), options);
+    ASSERT_TRUE(child.process);
     EXPECT_FALSE(killer.PIDInUse(child.processId));
     EXPECT_FALSE(killer.KillProcess(child.processId));
     EXPECT_EQ(WaitForSingleObject(child.process.Get(), 0), static_cast<DWORD>(WAIT_TIMEOUT))
