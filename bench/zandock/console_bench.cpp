@@ -69,8 +69,10 @@ size_t ReadRaw(const std::string& commandLine) {
     startup.hStdError = writeEnd.Get();
     std::string line = commandLine;
     PROCESS_INFORMATION pi{};
-    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
-                        &pi)) {
+    // A hidden console of its own, as the bridge gives its children (cmd writes differently
+    // to a pipe when it has no console).
+    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_NEW_CONSOLE, nullptr,
+                        nullptr, &startup, &pi)) {
         return 0;
     }
     win::ProcessInfo child = win::ProcessInfo::From(pi);
