@@ -4,7 +4,7 @@
 
 #include "mdlMain.h"
 
-namespace Ids {
+namespace ids {
 
 // frmMain
 enum : int {
@@ -55,4 +55,4 @@ enum : int {
     lblM0 = 102,
 };
 
-} // namespace Ids
+} // namespace ids

@@ -1,11 +1,8 @@
 #include "Startup.h"
 
-#include "frmMain.h"
 #include "mdlForm.h"
-#include "mdlMain.h"
 #include "mdlTweaks.h"
 #include "win/ListView.h"
-#include "win/Ui.h"
 
 namespace mdlMain {
 
@@ -23,18 +20,6 @@ void ReadTweakStates(HWND listView) {
     for (int row = 0; row < rows && row < static_cast<int>(states.size()); ++row) {
         win::lv::SetChecked(listView, row, states[static_cast<size_t>(row)]);
     }
-}
-
-int Run() {
-    RegisterCommonControls(); // a failure leaves the standard controls, which still work
-    frmMain main;
-    if (!main.Load()) {
-        return 1;
-    }
-    FillTweakList(main.TweakList());
-    ReadTweakStates(main.TweakList());
-    main.Show();
-    return win::RunMessageLoop();
 }
 
 } // namespace mdlMain

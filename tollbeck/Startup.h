@@ -1,5 +1,5 @@
 // Tollbeck's part of the start-up module mdlMain: the tweak list that is filled and read
-// before the main window shows, and the program's entry.
+// before the main window shows.
 #pragma once
 
 #include <windows.h>
@@ -12,9 +12,5 @@ void FillTweakList(HWND listView);
 // Ticks every item whose tweak the registry shows in force, unticks the others. The
 // list must hold the 22 items of FillTweakList.
 void ReadTweakStates(HWND listView);
-
-// Registers the common controls, loads the main window, prepares the tweak list, shows
-// the window and runs until it closes. Returns the exit code.
-int Run();
 
 } // namespace mdlMain

@@ -8,8 +8,6 @@
 #include <commctrl.h>
 #include <uxtheme.h>
 
-#include <array>
-
 namespace {
 
 using win::ControlKind;
@@ -21,9 +19,11 @@ constexpr int kHeight = 1080;
 // Starts the animation once the window is up, also when no activation arrives.
 constexpr UINT kAnimate = WM_APP + 1;
 
-const win::ControlSpec kLayout[] = {
-    {ControlKind::ProgressBar, Ids::prgInfo, 0, 120, 180, 3960, 300, nullptr},
-    {ControlKind::Label, Ids::lblM0, 0, 120, 660, 3960, 255, "Please Wait", SS_CENTER},
+constexpr win::FontSpec kFonts[] = {{"Tahoma", 8.25}};
+
+constexpr win::ControlSpec kLayout[] = {
+    {ControlKind::ProgressBar, ids::prgInfo, 0, 120, 180, 3960, 300, nullptr},
+    {ControlKind::Label, ids::lblM0, 0, 120, 660, 3960, 255, "Please Wait", SS_CENTER},
 };
 
 } // namespace
@@ -68,16 +68,12 @@ bool frmInfo::Create(HWND owner, const std::string& caption) {
 }
 
 void frmInfo::Form_Load() {
-    font_.Reset(win::CreatePointFont("Tahoma", 8.25, false, win::WindowDpi(Hwnd())));
-    SendMessageW(Hwnd(), WM_SETFONT, reinterpret_cast<WPARAM>(font_.Get()), FALSE);
-    const std::array<HFONT, 1> fonts{font_.Get()};
-    win::CreateControls(Hwnd(), kLayout, fonts);
-    HWND bar = win::FindControl(Hwnd(), Ids::prgInfo);
+    win::SetUpControls<kLayout, kFonts, kBindings>(*this, fonts_);
     // A themed bar ignores its colour; this one is drawn plain so the colour shows.
-    SetWindowTheme(bar, L" ", L" ");
-    SendMessageA(bar, PBM_SETRANGE32, 0, 100);
-    SendMessageA(bar, PBM_SETBARCOLOR, 0, kBarColor);
-    SendMessageA(bar, PBM_SETBKCOLOR, 0, RGB(255, 255, 255));
+    SetWindowTheme(prgInfo, L" ", L" ");
+    SendMessageA(prgInfo, PBM_SETRANGE32, 0, 100);
+    SendMessageA(prgInfo, PBM_SETBARCOLOR, 0, kBarColor);
+    SendMessageA(prgInfo, PBM_SETBKCOLOR, 0, RGB(255, 255, 255));
 }
 
 void frmInfo::Form_Activate() {
@@ -86,19 +82,18 @@ void frmInfo::Form_Activate() {
     }
     animated_ = true;
     labelColor_ = kBarColor;
-    InvalidateRect(win::FindControl(Hwnd(), Ids::lblM0), nullptr, TRUE);
+    InvalidateRect(lblM0, nullptr, TRUE);
     mdlForm::SetAlwaysOnTop(Hwnd(), 1);
     busyPointer_ = true;
     SetCursor(LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_APPSTARTING)));
 
-    HWND bar = win::FindControl(Hwnd(), Ids::prgInfo);
     for (int v = 0; v < 100;) {
         if (!win::DoEvents()) {
             break; // the program is ending; nothing is left to wait for
         }
         v += 2;
-        SendMessageA(bar, PBM_SETPOS, v, 0);
-        UpdateWindow(bar);
+        SendMessageA(prgInfo, PBM_SETPOS, v, 0);
+        UpdateWindow(prgInfo);
         Sleep(1);
     }
     Sleep(100);
@@ -109,7 +104,7 @@ void frmInfo::Form_Activate() {
 }
 
 LRESULT frmInfo::Form_CtlColor(HDC dc, HWND control) {
-    if (GetDlgCtrlID(control) == Ids::lblM0) {
+    if (control == lblM0) {
         SetTextColor(dc, labelColor_);
     }
     SetBkMode(dc, TRANSPARENT);

@@ -2,6 +2,8 @@
 // fixed animation of the progress bar, after which the window unloads itself.
 #pragma once
 
+#include "Ids.h"
+#include "win/Form.h"
 #include "win/Handles.h"
 #include "win/Window.h"
 
@@ -31,8 +33,15 @@ private:
 
     static HBRUSH Background();
 
-    win::UniqueFont font_;
+    HWND prgInfo = nullptr;
+    HWND lblM0 = nullptr;
+    win::Fonts fonts_;
     COLORREF labelColor_ = kLabelColor;
     bool animated_ = false;
     bool busyPointer_ = false;
+
+    static constexpr win::Binding<frmInfo> kBindings[] = {
+        {ids::prgInfo, &frmInfo::prgInfo},
+        {ids::lblM0, &frmInfo::lblM0},
+    };
 };

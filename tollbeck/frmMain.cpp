@@ -11,10 +11,12 @@
 #include "mdlTweaks.h"
 #include "win/Layout.h"
 #include "win/ListView.h"
+#include "win/Menu.h"
 #include "win/Ui.h"
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <vector>
@@ -22,7 +24,7 @@
 namespace {
 
 using win::ControlKind;
-using namespace Ids;
+using namespace ids;
 
 // Client area in twips.
 constexpr int kWidth = 8055;
@@ -33,9 +35,15 @@ constexpr int kButtonH = 375;
 
 const std::array<const char*, 4> kTabs = {"Optimizer", "WIN.INI", "SYSTEM.INI", "Tools"};
 
-std::vector<win::ControlSpec> Layout() {
+constexpr win::FontSpec kFonts[] = {{"Tahoma", 8.25}};
+
+constexpr int kJumpCount = static_cast<int>(std::size(mdlTools::kJumpButtons));
+static_assert(cmdJump(kJumpCount - 1) == cmdJumpLast, "one id per jump button");
+
+// The window's controls, and after them the jump buttons, one under the other.
+constexpr auto MakeLayout() {
     constexpr DWORD disabled = WS_DISABLED;
-    std::vector<win::ControlSpec> layout = {
+    constexpr win::ControlSpec fixed[] = {
         {ControlKind::TabStrip, tabOptimizer, 0, 120, 120, 7815, 6135, nullptr},
         {ControlKind::Panel, picOptimizer, 0, 240, 600, 7575, 5535, nullptr},
         {ControlKind::Panel, picWin, 0, 240, 600, 7575, 5535, nullptr, 0, 0, 0, true},
@@ -75,25 +83,26 @@ std::vector<win::ControlSpec> Layout() {
          0, 0, true},
         {ControlKind::Button, cmdLaunch, picTools, 6120, 5160, kButtonW, kButtonH, "Launch"},
     };
-    const auto jumps = mdlTools::JumpButtons();
-    for (int index = 0; index < static_cast<int>(jumps.size()); ++index) {
-        layout.push_back({ControlKind::Button, cmdJump(index), picOptimizer, 5040,
-                          240 + 480 * index, 2415, kButtonH,
-                          jumps[static_cast<size_t>(index)].caption});
+    std::array<win::ControlSpec, std::size(fixed) + kJumpCount> layout{};
+    std::copy(std::begin(fixed), std::end(fixed), layout.begin());
+    for (int index = 0; index < kJumpCount; ++index) {
+        layout[std::size(fixed) + index] = {ControlKind::Button,
+                                            cmdJump(index),
+                                            picOptimizer,
+                                            5040,
+                                            240 + 480 * index,
+                                            2415,
+                                            kButtonH,
+                                            mdlTools::kJumpButtons[index].caption};
     }
     return layout;
 }
 
-HMENU BuildMenu() {
-    HMENU bar = CreateMenu();
-    HMENU file = CreatePopupMenu();
-    AppendMenuA(file, MF_STRING, mnuExit, "E&xit");
-    AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(file), "&File");
-    HMENU help = CreatePopupMenu();
-    AppendMenuA(help, MF_STRING, mnuAbout, "&About");
-    AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(help), "&Help");
-    return bar;
-}
+constexpr auto kLayout = MakeLayout();
+
+constexpr win::MenuItem kFileItems[] = {{mnuExit, "E&xit"}};
+constexpr win::MenuItem kHelpItems[] = {{mnuAbout, "&About"}};
+constexpr win::MenuSpec kMenus[] = {{"&File", kFileItems}, {"&Help", kHelpItems}};
 
 } // namespace
 
@@ -103,16 +112,14 @@ bool frmMain::Load() {
     const RECT bounds =
         win::CenteredClientRectTwips(kWidth, kHeight, style, WS_EX_CONTROLPARENT, true, dpi);
     if (!CreateWindowAt({L"TollbeckMain"}, "Tollbeck", style, WS_EX_CONTROLPARENT, bounds, nullptr,
-                        BuildMenu())) {
+                        win::CreateMenuBar<kMenus>())) {
         return false;
     }
     Form_Load();
+    // The tweak list is filled and read before the window shows.
+    mdlMain::FillTweakList(lvwSysOpt);
+    mdlMain::ReadTweakStates(lvwSysOpt);
     return true;
-}
-
-void frmMain::Show() {
-    ShowWindow(Hwnd(), SW_SHOW);
-    UpdateWindow(Hwnd());
 }
 
 HWND frmMain::Find(int id) const {
@@ -120,21 +127,7 @@ HWND frmMain::Find(int id) const {
 }
 
 void frmMain::Form_Load() {
-    font_.Reset(win::CreatePointFont("Tahoma", 8.25, false, win::WindowDpi(Hwnd())));
-    SendMessageW(Hwnd(), WM_SETFONT, reinterpret_cast<WPARAM>(font_.Get()), FALSE);
-    const std::vector<win::ControlSpec> layout = Layout();
-    const std::array<HFONT, 1> fonts{font_.Get()};
-    win::CreateControls(Hwnd(), layout, fonts);
-
-    tabOptimizer = Find(Ids::tabOptimizer);
-    picOptimizer = Find(Ids::picOptimizer);
-    picWin = Find(Ids::picWin);
-    picSys = Find(Ids::picSys);
-    picTools = Find(Ids::picTools);
-    lvwSysOpt = Find(Ids::lvwSysOpt);
-    lvwTools = Find(Ids::lvwTools);
-    txtCommand = Find(Ids::txtCommand);
-    chkAdvanced = Find(Ids::chkAdvanced);
+    win::SetUpControls<kLayout, kFonts, kBindings>(*this, fonts_);
 
     for (int index = 0; index < static_cast<int>(kTabs.size()); ++index) {
         TCITEMA item{};
@@ -155,7 +148,7 @@ void frmMain::Form_Load() {
     win::lv::SetExtendedStyle(lvwTools, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
     win::lv::AddColumn(lvwTools, "Tool Name", 100);
     win::lv::AddColumn(lvwTools, "Description", 300);
-    for (HWND text : {Find(Ids::txtWin), Find(Ids::txtSys)}) {
+    for (HWND text : {Find(ids::txtWin), Find(ids::txtSys)}) {
         SendMessageA(text, EM_SETLIMITTEXT, 0, 0); // INI files may exceed the default limit
     }
 
@@ -260,7 +253,7 @@ void frmMain::cmdRecycle_Click() {
 }
 
 void frmMain::cmdJump_Click(int index) {
-    if (!ShowProgress(win::GetText(Find(Ids::cmdJump(index))), frmInfo::Owner::None)) {
+    if (!ShowProgress(win::GetText(Find(ids::cmdJump(index))), frmInfo::Owner::None)) {
         return;
     }
     mdlTools::OpenJump(Hwnd(), index);
@@ -308,11 +301,11 @@ void frmMain::cmdLaunch_Click() {
 }
 
 const frmMain::IniPanel frmMain::kWinPanel = {
-    Ids::txtWin,       Ids::cmdEditWin, Ids::cmdSaveWin,
-    Ids::lblStatusWin, "win.ini",       "Are you sure you want to modify WIN.INI file?"};
+    ids::txtWin,       ids::cmdEditWin, ids::cmdSaveWin,
+    ids::lblStatusWin, "win.ini",       "Are you sure you want to modify WIN.INI file?"};
 const frmMain::IniPanel frmMain::kSysPanel = {
-    Ids::txtSys,       Ids::cmdEditSys, Ids::cmdSaveSys,
-    Ids::lblStatusSys, "system.ini",    "Are you sure you want to modify SYSTEM.INI file?"};
+    ids::txtSys,       ids::cmdEditSys, ids::cmdSaveSys,
+    ids::lblStatusSys, "system.ini",    "Are you sure you want to modify SYSTEM.INI file?"};
 
 void frmMain::LoadWinIni() {
     LoadIni(kWinPanel);
@@ -406,91 +399,22 @@ void frmMain::mnuAbout_Click() {
     frmAbout::ShowModal(Hwnd(), {"Tollbeck", "Version: 1.0.9", frmAbout::TopmostWhen::Activated});
 }
 
-void frmMain::OnCommand(int id, int code) {
-    if (code != BN_CLICKED) { // menu items send 0, the same code
-        return;
+void frmMain::lvwTools_ItemClick(const NMHDR& header) {
+    // A row became selected, by mouse or keyboard.
+    if (win::lv::RowBecameSelected(header)) {
+        lvwTools_Click();
     }
-    if (id >= Ids::cmdJump(0) && id <= Ids::cmdJumpLast) {
-        cmdJump_Click(id - Ids::cmdJump(0));
-        return;
-    }
-    switch (id) {
-    case Ids::cmdCheck:
-        cmdCheck_Click();
-        break;
-    case Ids::cmdUncheck:
-        cmdUncheck_Click();
-        break;
-    case Ids::cmdApply:
-        cmdApply_Click();
-        break;
-    case Ids::cmdFixReg:
-        cmdFixReg_Click();
-        break;
-    case Ids::cmdWash:
-        cmdWash_Click();
-        break;
-    case Ids::cmdRecycle:
-        cmdRecycle_Click();
-        break;
-    case Ids::chkAdvanced:
-        chkAdvanced_Click();
-        break;
-    case Ids::cmdLaunch:
-        cmdLaunch_Click();
-        break;
-    case Ids::cmdEditWin:
-        cmdEditWin_Click();
-        break;
-    case Ids::cmdSaveWin:
-        cmdSaveWin_Click();
-        break;
-    case Ids::cmdEditSys:
-        cmdEditSys_Click();
-        break;
-    case Ids::cmdSaveSys:
-        cmdSaveSys_Click();
-        break;
-    case Ids::mnuExit:
-        mnuExit_Click();
-        break;
-    case Ids::mnuAbout:
-        mnuAbout_Click();
-        break;
-    default:
-        break;
-    }
-}
-
-LRESULT frmMain::OnNotify(const NMHDR& header) {
-    if (header.hwndFrom == tabOptimizer && header.code == TCN_SELCHANGE) {
-        tabOptimizer_Click();
-    } else if (header.hwndFrom == lvwTools) {
-        if (header.code == NM_CLICK) {
-            lvwTools_Click();
-        } else if (header.code == LVN_ITEMCHANGED) {
-            // ItemClick: a row became selected, by mouse or keyboard.
-            const auto& change = reinterpret_cast<const NMLISTVIEW&>(header);
-            if ((change.uNewState & LVIS_SELECTED) != 0 &&
-                (change.uOldState & LVIS_SELECTED) == 0) {
-                lvwTools_Click();
-            }
-        }
-    }
-    return 0;
 }
 
 LRESULT frmMain::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
-    switch (msg) {
-    case WM_COMMAND:
-        OnCommand(LOWORD(wp), HIWORD(wp));
+    if (win::Dispatch<kRoutes>(*this, msg, wp, lp)) {
         return 0;
-    case WM_NOTIFY:
-        return OnNotify(*reinterpret_cast<const NMHDR*>(lp));
+    }
+    switch (msg) {
     case WM_CTLCOLORSTATIC: {
         // A locked text box keeps the white of a text box; only labels take the face colour.
         const int id = GetDlgCtrlID(reinterpret_cast<HWND>(lp));
-        if (id == Ids::txtWin || id == Ids::txtSys || id == Ids::txtCommand) {
+        if (id == ids::txtWin || id == ids::txtSys || id == ids::txtCommand) {
             SetBkColor(reinterpret_cast<HDC>(wp), GetSysColor(COLOR_WINDOW));
             SetTextColor(reinterpret_cast<HDC>(wp), GetSysColor(COLOR_WINDOWTEXT));
             return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));

@@ -2,10 +2,14 @@
 // SYSTEM.INI, Tools) and the File and Help menus.
 #pragma once
 
+#include "Ids.h"
 #include "frmInfo.h"
 #include "mdlTools.h"
-#include "win/Handles.h"
+#include "win/Form.h"
+#include "win/Routes.h"
 #include "win/Window.h"
+
+#include <commctrl.h>
 
 #include <array>
 #include <string>
@@ -14,16 +18,12 @@ class frmMain : public win::Window {
 public:
     frmMain() = default;
 
-    // Creates the window hidden and runs its Load event.
+    // Creates the window hidden, runs its Load event and prepares the tweak list. False when
+    // the window could not be made.
     bool Load();
-    void Show();
-
-    HWND TweakList() const { return lvwSysOpt; }
 
 private:
     LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override;
-    void OnCommand(int id, int code);
-    LRESULT OnNotify(const NMHDR& header);
 
     void Form_Load();
     void tabOptimizer_Click();
@@ -35,6 +35,7 @@ private:
     void cmdRecycle_Click();
     void cmdJump_Click(int index);
     void lvwTools_Click();
+    void lvwTools_ItemClick(const NMHDR& header);
     void chkAdvanced_Click();
     void cmdLaunch_Click();
     void cmdEditWin_Click();
@@ -43,6 +44,28 @@ private:
     void cmdSaveSys_Click();
     void mnuExit_Click();
     void mnuAbout_Click();
+
+    // What each control and menu item runs. The jump buttons are one array.
+    static constexpr win::Route<frmMain> kRoutes[] = {
+        {ids::tabOptimizer, TCN_SELCHANGE, &frmMain::tabOptimizer_Click},
+        {ids::cmdCheck, BN_CLICKED, &frmMain::cmdCheck_Click},
+        {ids::cmdUncheck, BN_CLICKED, &frmMain::cmdUncheck_Click},
+        {ids::cmdApply, BN_CLICKED, &frmMain::cmdApply_Click},
+        {ids::cmdFixReg, BN_CLICKED, &frmMain::cmdFixReg_Click},
+        {ids::cmdWash, BN_CLICKED, &frmMain::cmdWash_Click},
+        {ids::cmdRecycle, BN_CLICKED, &frmMain::cmdRecycle_Click},
+        {ids::cmdJump0, BN_CLICKED, &frmMain::cmdJump_Click, ids::cmdJumpLast - ids::cmdJump0 + 1},
+        {ids::lvwTools, NM_CLICK, &frmMain::lvwTools_Click},
+        {ids::lvwTools, LVN_ITEMCHANGED, &frmMain::lvwTools_ItemClick},
+        {ids::chkAdvanced, BN_CLICKED, &frmMain::chkAdvanced_Click},
+        {ids::cmdLaunch, BN_CLICKED, &frmMain::cmdLaunch_Click},
+        {ids::cmdEditWin, BN_CLICKED, &frmMain::cmdEditWin_Click},
+        {ids::cmdSaveWin, BN_CLICKED, &frmMain::cmdSaveWin_Click},
+        {ids::cmdEditSys, BN_CLICKED, &frmMain::cmdEditSys_Click},
+        {ids::cmdSaveSys, BN_CLICKED, &frmMain::cmdSaveSys_Click},
+        {ids::mnuExit, BN_CLICKED, &frmMain::mnuExit_Click},
+        {ids::mnuAbout, BN_CLICKED, &frmMain::mnuAbout_Click},
+    };
 
     // Shows the progress window; false when the main window is gone once it has run.
     bool ShowProgress(const std::string& caption, frmInfo::Owner owner);
@@ -69,7 +92,7 @@ private:
 
     HWND Find(int id) const;
 
-    win::UniqueFont font_;
+    win::Fonts fonts_;
 
     HWND tabOptimizer = nullptr;
     HWND picOptimizer = nullptr;
@@ -80,6 +103,18 @@ private:
     HWND lvwTools = nullptr;
     HWND txtCommand = nullptr;
     HWND chkAdvanced = nullptr;
+
+    static constexpr win::Binding<frmMain> kBindings[] = {
+        {ids::tabOptimizer, &frmMain::tabOptimizer},
+        {ids::picOptimizer, &frmMain::picOptimizer},
+        {ids::picWin, &frmMain::picWin},
+        {ids::picSys, &frmMain::picSys},
+        {ids::picTools, &frmMain::picTools},
+        {ids::lvwSysOpt, &frmMain::lvwSysOpt},
+        {ids::lvwTools, &frmMain::lvwTools},
+        {ids::txtCommand, &frmMain::txtCommand},
+        {ids::chkAdvanced, &frmMain::chkAdvanced},
+    };
 
     // The root of the Windows drive, such as C:\ (set at load, never changed).
     std::string DriveRoot;

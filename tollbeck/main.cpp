@@ -1,5 +1,14 @@
-#include "Startup.h"
+// Tollbeck tunes Windows: registry tweaks and repairs, junk files, Windows' tools, INI files.
+#include "frmMain.h"
+#include "mdlMain.h"
+#include "win/Ui.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
-    return mdlMain::Run();
+    mdlMain::RegisterCommonControls();
+    frmMain main;
+    if (!main.Load()) {
+        return 0; // the window could not be made: nothing was shown
+    }
+    main.Show();
+    return win::RunMessageLoop();
 }

@@ -8,20 +8,6 @@ namespace mdlTools {
 
 namespace {
 
-const JumpButton kJumps[] = {
-    {"Clean Manager", "cleanmgr.exe", Folder::System},
-    {"Console Window", "cmd.exe", Folder::System},
-    {"Control Panel", "control.exe", Folder::System},
-    {"Disk Defragmenter", "dfrg.msc", Folder::System},
-    {"Registry Editor", "regedit.exe", Folder::Windows},
-    {"Security Center", "wscui.cpl", Folder::System},
-    {"System Config", "msconfig.exe", Folder::System},
-    {"System Info", "winmsd.exe", Folder::System},
-    {"System Restore", "restore\\rstrui.exe", Folder::System},
-    {"Task Manager", "taskmgr.exe", Folder::System},
-    {"Windows Explorer", "explorer.exe", Folder::Windows},
-};
-
 const Tool kTools[kToolCount] = {
     {"About Windows", "Shows the version of Windows currently installed on the system.",
      "WINDOWS\\system32\\winver.exe"},
@@ -56,14 +42,14 @@ const Tool kTools[kToolCount] = {
 } // namespace
 
 std::span<const JumpButton> JumpButtons() {
-    return kJumps;
+    return kJumpButtons;
 }
 
 std::string JumpFile(int index) {
-    if (index < 0 || index >= static_cast<int>(std::size(kJumps))) {
+    if (index < 0 || index >= static_cast<int>(std::size(kJumpButtons))) {
         return {};
     }
-    const JumpButton& jump = kJumps[index];
+    const JumpButton& jump = kJumpButtons[index];
     return jump.folder == Folder::Windows ? win::InWindowsFolder(jump.file)
                                           : win::InSystemFolder(jump.file);
 }

@@ -19,7 +19,21 @@ struct JumpButton {
     Folder folder;
 };
 
-// cmdJump(0) to cmdJump(10).
+// cmdJump(0) to cmdJump(10); constant, so the main window's layout table is one.
+inline constexpr JumpButton kJumpButtons[] = {
+    {"Clean Manager", "cleanmgr.exe", Folder::System},
+    {"Console Window", "cmd.exe", Folder::System},
+    {"Control Panel", "control.exe", Folder::System},
+    {"Disk Defragmenter", "dfrg.msc", Folder::System},
+    {"Registry Editor", "regedit.exe", Folder::Windows},
+    {"Security Center", "wscui.cpl", Folder::System},
+    {"System Config", "msconfig.exe", Folder::System},
+    {"System Info", "winmsd.exe", Folder::System},
+    {"System Restore", "restore\\rstrui.exe", Folder::System},
+    {"Task Manager", "taskmgr.exe", Folder::System},
+    {"Windows Explorer", "explorer.exe", Folder::Windows},
+};
+
 std::span<const JumpButton> JumpButtons();
 
 // The full path of the file a jump button opens; empty for no button.

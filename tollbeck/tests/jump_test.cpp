@@ -63,7 +63,7 @@ TEST(TollbeckJumps, EveryJumpRunsTheToolInWindowsFolders) {
     ASSERT_NE(main, nullptr);
     for (const Jump& jump : jumps) {
         const fs::path file = jump.file;
-        ui::Click(ui::Control(main, Ids::cmdJump(jump.index)));
+        ui::Click(ui::Control(main, ids::cmdJump(jump.index)));
         // Generous waits: on a loaded machine a tool can take seconds to start.
         const HWND info = program.WaitForWindow(jump.caption, 30s);
         EXPECT_NE(info, nullptr) << jump.caption;

@@ -66,7 +66,7 @@ protected:
         ASSERT_TRUE(program.Start(TOOLKIT_PROGRAM_TOLLBECK));
         main = program.WaitForWindow("Tollbeck");
         ASSERT_NE(main, nullptr);
-        tabs = ui::Control(main, Ids::tabOptimizer);
+        tabs = ui::Control(main, ids::tabOptimizer);
     }
     void TearDown() override { program.Close(main); }
 
@@ -98,10 +98,10 @@ protected:
         EXPECT_TRUE(ui::Answer(box, IDOK));
     }
 
-    std::string Command() const { return ui::Text(ui::Control(main, Ids::txtCommand)); }
+    std::string Command() const { return ui::Text(ui::Control(main, ids::txtCommand)); }
 
     void SelectTool(int oneBased) {
-        HWND tools = ui::Control(main, Ids::lvwTools);
+        HWND tools = ui::Control(main, ids::lvwTools);
         ui::SelectRow(tools, oneBased - 1);
         ASSERT_TRUE(ui::WaitFor([&] { return ui::SelectedRow(tools) == oneBased - 1; }, 5s));
     }
@@ -113,8 +113,8 @@ protected:
 
 TEST_F(TollbeckPanels, ToolsShowTheirCommandAndAdvancedOptionsSurviveSwitches) {
     SelectTab(3);
-    HWND tools = ui::Control(main, Ids::lvwTools);
-    HWND advanced = ui::Control(main, Ids::chkAdvanced);
+    HWND tools = ui::Control(main, ids::lvwTools);
+    HWND advanced = ui::Control(main, ids::chkAdvanced);
     ASSERT_EQ(ui::RowCount(tools), 13);
     EXPECT_EQ(ui::RowText(tools, 2, 0), "Event Viewer");
     EXPECT_EQ(ui::RowText(tools, 2, 1),
@@ -147,13 +147,13 @@ TEST_F(TollbeckPanels, ToolsShowTheirCommandAndAdvancedOptionsSurviveSwitches) {
 TEST_F(TollbeckPanels, LaunchReportsAMissingProgramAndStartsAnExistingOne) {
     SelectTab(3);
     SelectTool(12); // System Restore: no rstrui.exe in the prefix
-    ui::Click(ui::Control(main, Ids::cmdLaunch));
+    ui::Click(ui::Control(main, ids::cmdLaunch));
     ExpectMessage("Tollbeck", "Cannot execute file.");
     EXPECT_EQ(program.WaitForWindow("Opening System Restore", 300ms), nullptr);
 
     ASSERT_TRUE(ProcessesNamed("winver.exe").empty());
     SelectTool(1);
-    ClickThroughProgress(Ids::cmdLaunch, "Opening About Windows", nullptr);
+    ClickThroughProgress(ids::cmdLaunch, "Opening About Windows", nullptr);
     std::vector<DWORD> started;
     EXPECT_TRUE(
         ui::WaitFor([&] { return !(started = ProcessesNamed("winver.exe")).empty(); }, 10s));
@@ -169,7 +169,7 @@ TEST_F(TollbeckPanels, LaunchReportsAMissingProgramAndStartsAnExistingOne) {
 
 TEST_F(TollbeckPanels, LaunchWithNoToolSelectedDoesNothing) {
     SelectTab(3);
-    HWND tools = ui::Control(main, Ids::lvwTools);
+    HWND tools = ui::Control(main, ids::lvwTools);
     SelectTool(1);
     ASSERT_EQ(Command(), "C:\\WINDOWS\\system32\\winver.exe");
     // A click on the blank space below the rows clears the selection; the box keeps the
@@ -181,10 +181,10 @@ TEST_F(TollbeckPanels, LaunchWithNoToolSelectedDoesNothing) {
     // One an earlier test started may still be on its way out.
     const std::vector<DWORD> before = ProcessesNamed("winver.exe");
 
-    ui::Click(ui::Control(main, Ids::cmdLaunch));
+    ui::Click(ui::Control(main, ids::cmdLaunch));
     // About opens only once everything posted before it has run: a launch would have shown
     // its progress window first.
-    ui::Command(main, Ids::mnuAbout);
+    ui::Command(main, ids::mnuAbout);
     HWND first = nullptr;
     ASSERT_TRUE(ui::WaitFor(
         [&] {
@@ -202,11 +202,11 @@ TEST_F(TollbeckPanels, LaunchWithNoToolSelectedDoesNothing) {
 }
 
 TEST_F(TollbeckPanels, WasherRecycleBinAndJumpButtonsShowTheirProgressCaptions) {
-    ClickThroughProgress(Ids::cmdWash, "Clear Junk Files", nullptr);
-    ClickThroughProgress(Ids::cmdRecycle, "Wash Recycle Bin", main);
+    ClickThroughProgress(ids::cmdWash, "Clear Junk Files", nullptr);
+    ClickThroughProgress(ids::cmdRecycle, "Wash Recycle Bin", main);
     // Tools that the prefix does not have: the start fails silently.
-    ClickThroughProgress(Ids::cmdJump(8), "System Restore", nullptr);
-    ClickThroughProgress(Ids::cmdJump(5), "Security Center", nullptr);
+    ClickThroughProgress(ids::cmdJump(8), "System Restore", nullptr);
+    ClickThroughProgress(ids::cmdJump(5), "Security Center", nullptr);
     Sleep(300);
     EXPECT_EQ(ui::WaitForDialog(program.Id(), "", 200ms), nullptr) << "nothing is reported";
     EXPECT_TRUE(program.Running());
@@ -216,10 +216,10 @@ TEST_F(TollbeckPanels, EditingWinIni) {
     const std::string original = "[windows]\r\nload=\r\nrun=\r\n[fonts]\r\n\xE9\xE8=\xFC\r\n";
     WriteFileBytes(kWinIni, original);
     SelectTab(1);
-    HWND text = ui::Control(main, Ids::txtWin);
-    HWND edit = ui::Control(main, Ids::cmdEditWin);
-    HWND save = ui::Control(main, Ids::cmdSaveWin);
-    HWND status = ui::Control(main, Ids::lblStatusWin);
+    HWND text = ui::Control(main, ids::txtWin);
+    HWND edit = ui::Control(main, ids::cmdEditWin);
+    HWND save = ui::Control(main, ids::cmdSaveWin);
+    HWND status = ui::Control(main, ids::lblStatusWin);
     ASSERT_TRUE(ui::WaitFor([&] { return ui::Text(text) == original; }, 5s));
     EXPECT_TRUE(GetWindowLongA(text, GWL_STYLE) & ES_READONLY);
     EXPECT_FALSE(IsWindowEnabled(save));
@@ -273,9 +273,9 @@ TEST_F(TollbeckPanels, EditingWinIni) {
 TEST_F(TollbeckPanels, EscapeInTheUnlockedEditorLosesNothing) {
     WriteFileBytes(kWinIni, "[windows]\r\n");
     SelectTab(1);
-    HWND panel = ui::Control(main, Ids::picWin);
-    HWND text = ui::Control(main, Ids::txtWin);
-    HWND edit = ui::Control(main, Ids::cmdEditWin);
+    HWND panel = ui::Control(main, ids::picWin);
+    HWND text = ui::Control(main, ids::txtWin);
+    HWND edit = ui::Control(main, ids::cmdEditWin);
     ASSERT_TRUE(ui::WaitFor([&] { return ui::Text(text) == "[windows]\r\n"; }, 5s));
     ASSERT_TRUE(Unlock(edit));
     const std::string typed = "[windows]\r\nrun=typed\r\n";
@@ -298,14 +298,14 @@ TEST_F(TollbeckPanels, AFileWithANulByteCannotBeUnlocked) {
     const std::string original("[boot]\r\nx=1\0y\r\n[tail]\r\n", 23);
     WriteFileBytes(kSystemIni, original);
     SelectTab(2);
-    HWND edit = ui::Control(main, Ids::cmdEditSys);
+    HWND edit = ui::Control(main, ids::cmdEditSys);
     ASSERT_TRUE(ui::WaitFor(
-        [&] { return ui::Text(ui::Control(main, Ids::txtSys)) == "[boot]\r\nx=1"; }, 5s));
+        [&] { return ui::Text(ui::Control(main, ids::txtSys)) == "[boot]\r\nx=1"; }, 5s));
     ui::Click(edit);
     ExpectMessage("Error", "Cannot edit file: it holds a NUL character.");
     EXPECT_EQ(ui::Text(edit), "Edit");
-    EXPECT_EQ(ui::Text(ui::Control(main, Ids::lblStatusSys)), "Status: Locked");
-    EXPECT_FALSE(IsWindowEnabled(ui::Control(main, Ids::cmdSaveSys)));
+    EXPECT_EQ(ui::Text(ui::Control(main, ids::lblStatusSys)), "Status: Locked");
+    EXPECT_FALSE(IsWindowEnabled(ui::Control(main, ids::cmdSaveSys)));
     EXPECT_TRUE(IsWindowEnabled(tabs));
     EXPECT_EQ(ReadFileBytes(kSystemIni), original);
 }
@@ -319,15 +319,15 @@ TEST_F(TollbeckPanels, AFileThatCannotBeReadCannotBeUnlocked) {
                               OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
     SelectTab(2);
-    HWND edit = ui::Control(main, Ids::cmdEditSys);
+    HWND edit = ui::Control(main, ids::cmdEditSys);
     ASSERT_TRUE(
-        ui::WaitFor([&] { return IsWindowVisible(ui::Control(main, Ids::picSys)) != FALSE; }, 5s));
-    EXPECT_EQ(ui::Text(ui::Control(main, Ids::txtSys)), "");
+        ui::WaitFor([&] { return IsWindowVisible(ui::Control(main, ids::picSys)) != FALSE; }, 5s));
+    EXPECT_EQ(ui::Text(ui::Control(main, ids::txtSys)), "");
     ui::Click(edit);
     ExpectMessage("Error", "Cannot edit file: it cannot be read.");
     EXPECT_EQ(ui::Text(edit), "Edit");
-    EXPECT_EQ(ui::Text(ui::Control(main, Ids::lblStatusSys)), "Status: Locked");
-    EXPECT_FALSE(IsWindowEnabled(ui::Control(main, Ids::cmdSaveSys)));
+    EXPECT_EQ(ui::Text(ui::Control(main, ids::lblStatusSys)), "Status: Locked");
+    EXPECT_FALSE(IsWindowEnabled(ui::Control(main, ids::cmdSaveSys)));
     EXPECT_TRUE(IsWindowEnabled(tabs));
     CloseHandle(held);
     EXPECT_EQ(ReadFileBytes(kSystemIni), original);
@@ -337,12 +337,12 @@ TEST_F(TollbeckPanels, SavingUnchangedTextKeepsTheFileByteForByte) {
     const std::string original = "[boot]\r\nshell=Explorer.exe\r\n\r\n[drivers]\r\nwave=\xA7x\r\n";
     WriteFileBytes(kSystemIni, original);
     SelectTab(2);
-    HWND edit = ui::Control(main, Ids::cmdEditSys);
-    HWND text = ui::Control(main, Ids::txtSys);
+    HWND edit = ui::Control(main, ids::cmdEditSys);
+    HWND text = ui::Control(main, ids::txtSys);
     ASSERT_TRUE(ui::WaitFor([&] { return ui::Text(text) == original; }, 5s));
     for (int round = 0; round < 2; ++round) {
         ASSERT_TRUE(Unlock(edit));
-        ui::Click(ui::Control(main, Ids::cmdSaveSys));
+        ui::Click(ui::Control(main, ids::cmdSaveSys));
         HWND question = ui::WaitForDialog(program.Id(), "Confirmation", 10s);
         ASSERT_NE(question, nullptr);
         EXPECT_EQ(ui::MessageText(question), "Are you sure you want to modify SYSTEM.INI file?");
@@ -356,12 +356,12 @@ TEST_F(TollbeckPanels, AReadOnlyFileShowsTheSaveErrorAndKeepsTheText) {
     WriteFileBytes(kWinIni, "[keep]\r\n");
     ASSERT_TRUE(SetFileAttributesA(kWinIni.c_str(), FILE_ATTRIBUTE_READONLY));
     SelectTab(1);
-    HWND edit = ui::Control(main, Ids::cmdEditWin);
-    HWND text = ui::Control(main, Ids::txtWin);
+    HWND edit = ui::Control(main, ids::cmdEditWin);
+    HWND text = ui::Control(main, ids::txtWin);
     ASSERT_TRUE(ui::WaitFor([&] { return ui::Text(text) == "[keep]\r\n"; }, 5s));
     ASSERT_TRUE(Unlock(edit));
     ui::SetText(text, "[mine]\r\n");
-    ui::Click(ui::Control(main, Ids::cmdSaveWin));
+    ui::Click(ui::Control(main, ids::cmdSaveWin));
     HWND question = ui::WaitForDialog(program.Id(), "Confirmation", 10s);
     ASSERT_NE(question, nullptr);
     ASSERT_TRUE(ui::Answer(question, IDYES));
@@ -369,12 +369,12 @@ TEST_F(TollbeckPanels, AReadOnlyFileShowsTheSaveErrorAndKeepsTheText) {
     EXPECT_EQ(ReadFileBytes(kWinIni), "[keep]\r\n");
     EXPECT_EQ(ui::Text(text), "[mine]\r\n");
     EXPECT_EQ(ui::Text(edit), "Cancel");
-    EXPECT_EQ(ui::Text(ui::Control(main, Ids::lblStatusWin)), "Status: Unlocked");
+    EXPECT_EQ(ui::Text(ui::Control(main, ids::lblStatusWin)), "Status: Unlocked");
     EXPECT_FALSE(IsWindowEnabled(tabs));
     SetFileAttributesA(kWinIni.c_str(), FILE_ATTRIBUTE_NORMAL);
 
     // Exit still works while the file is unlocked, and asks nothing.
-    ui::Command(main, Ids::mnuExit);
+    ui::Command(main, ids::mnuExit);
     EXPECT_TRUE(program.WaitForExit(10s));
     EXPECT_EQ(ReadFileBytes(kWinIni), "[keep]\r\n");
 }
@@ -382,11 +382,11 @@ TEST_F(TollbeckPanels, AReadOnlyFileShowsTheSaveErrorAndKeepsTheText) {
 TEST_F(TollbeckPanels, ClosingTheWindowWhileSavingLeavesTheFileAlone) {
     WriteFileBytes(kWinIni, "[keep]\r\n");
     SelectTab(1);
-    HWND edit = ui::Control(main, Ids::cmdEditWin);
-    HWND text = ui::Control(main, Ids::txtWin);
+    HWND edit = ui::Control(main, ids::cmdEditWin);
+    HWND text = ui::Control(main, ids::txtWin);
     ASSERT_TRUE(ui::WaitFor([&] { return ui::Text(text) == "[keep]\r\n"; }, 5s));
     ASSERT_TRUE(Unlock(edit));
-    ui::Click(ui::Control(main, Ids::cmdSaveWin));
+    ui::Click(ui::Control(main, ids::cmdSaveWin));
     HWND question = ui::WaitForDialog(program.Id(), "Confirmation", 10s);
     ASSERT_NE(question, nullptr);
     // Yes, then a close that arrives while "Saving..." runs: the box and its text are gone
@@ -400,7 +400,7 @@ TEST_F(TollbeckPanels, ClosingTheWindowWhileSavingLeavesTheFileAlone) {
 TEST_F(TollbeckPanels, AMissingWinIniIsReportedEachTimeItsTabIsSelected) {
     WriteFileBytes(kWinIni, "[old]\r\n");
     SelectTab(1);
-    HWND text = ui::Control(main, Ids::txtWin);
+    HWND text = ui::Control(main, ids::txtWin);
     ASSERT_TRUE(ui::WaitFor([&] { return ui::Text(text) == "[old]\r\n"; }, 5s));
     ASSERT_TRUE(MoveFileA(kWinIni.c_str(), "C:\\windows\\win.ini.away"));
     for (int round = 0; round < 2; ++round) {
@@ -408,7 +408,7 @@ TEST_F(TollbeckPanels, AMissingWinIniIsReportedEachTimeItsTabIsSelected) {
         ui::ClickTab(tabs, 1);
         ExpectMessage("Error", "Cannot open file.");
         EXPECT_TRUE(
-            ui::WaitFor([&] { return IsWindowVisible(ui::Control(main, Ids::picWin)); }, 5s));
+            ui::WaitFor([&] { return IsWindowVisible(ui::Control(main, ids::picWin)); }, 5s));
         EXPECT_EQ(ui::Text(text), "[old]\r\n") << "the previous text stays";
     }
     SelectTab(2);

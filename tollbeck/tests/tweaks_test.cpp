@@ -351,10 +351,10 @@ LRESULT CALLBACK WatchInfo(int code, WPARAM wp, LPARAM lp) {
         char text[256] = {};
         GetWindowTextA(info, text, sizeof text);
         seen.caption = text;
-        HWND bar = GetDlgItem(info, Ids::prgInfo);
+        HWND bar = GetDlgItem(info, ids::prgInfo);
         seen.barPosition = static_cast<int>(SendMessageA(bar, PBM_GETPOS, 0, 0));
         seen.barColor = static_cast<COLORREF>(SendMessageA(bar, PBM_GETBARCOLOR, 0, 0));
-        HWND label = GetDlgItem(info, Ids::lblM0);
+        HWND label = GetDlgItem(info, ids::lblM0);
         GetWindowTextA(label, text, sizeof text);
         seen.label = text;
         // The colour the window gives its label when the label paints.

@@ -35,8 +35,8 @@ protected:
         ASSERT_TRUE(program.Start(TOOLKIT_PROGRAM_TOLLBECK));
         main = program.WaitForWindow("Tollbeck");
         ASSERT_NE(main, nullptr);
-        list = ui::Control(main, Ids::lvwSysOpt);
-        tabs = ui::Control(main, Ids::tabOptimizer);
+        list = ui::Control(main, ids::lvwSysOpt);
+        tabs = ui::Control(main, ids::tabOptimizer);
         ASSERT_NE(list, nullptr);
     }
 
@@ -61,7 +61,7 @@ protected:
         ASSERT_NE(info, nullptr) << "no progress window \"" << caption << "\"";
         EXPECT_EQ(GetWindow(info, GW_OWNER), expectedOwner);
         EXPECT_TRUE(ui::IsTopmost(info));
-        EXPECT_EQ(ui::Text(ui::Control(info, Ids::lblM0)), "Please Wait");
+        EXPECT_EQ(ui::Text(ui::Control(info, ids::lblM0)), "Please Wait");
         EXPECT_TRUE(ui::WaitFor([&] { return !IsWindow(info); }, 10s)) << "it unloads itself";
         EXPECT_TRUE(ui::WaitFor([&] { return IsWindowEnabled(main) != FALSE; }, 5s));
     }
@@ -99,14 +99,14 @@ TEST_F(TollbeckWindow, StartsWithTheOptimizerTabShowingTheRegistryState) {
     // Four tabs; only the Optimizer panel shows.
     EXPECT_EQ(TabCtrl_GetItemCount(tabs), 4);
     EXPECT_EQ(TabCtrl_GetCurSel(tabs), 0);
-    EXPECT_TRUE(IsWindowVisible(ui::Control(main, Ids::picOptimizer)));
-    for (int panel : {Ids::picWin, Ids::picSys, Ids::picTools}) {
+    EXPECT_TRUE(IsWindowVisible(ui::Control(main, ids::picOptimizer)));
+    for (int panel : {ids::picWin, ids::picSys, ids::picTools}) {
         EXPECT_FALSE(IsWindowVisible(ui::Control(main, panel)));
     }
-    for (int frame : {Ids::fraEmpty0, Ids::fraEmpty1, Ids::fraEmpty2}) {
+    for (int frame : {ids::fraEmpty0, ids::fraEmpty1, ids::fraEmpty2}) {
         EXPECT_FALSE(IsWindowEnabled(ui::Control(main, frame)));
     }
-    EXPECT_EQ(ui::Text(ui::Control(main, Ids::cmdJump(8))), "System Restore");
+    EXPECT_EQ(ui::Text(ui::Control(main, ids::cmdJump(8))), "System Restore");
 }
 
 TEST_F(TollbeckWindow, SelectingTheOptimizerTabAgainDropsUnappliedTicks) {
@@ -116,18 +116,18 @@ TEST_F(TollbeckWindow, SelectingTheOptimizerTabAgainDropsUnappliedTicks) {
     for (int n = 1; n <= 22; ++n) {
         all.insert(n);
     }
-    ui::Click(ui::Control(main, Ids::cmdCheck));
+    ui::Click(ui::Control(main, ids::cmdCheck));
     ASSERT_TRUE(Ticked(all));
-    ui::Click(ui::Control(main, Ids::cmdUncheck));
+    ui::Click(ui::Control(main, ids::cmdUncheck));
     ASSERT_TRUE(Ticked({}));
-    ui::Click(ui::Control(main, Ids::cmdCheck));
+    ui::Click(ui::Control(main, ids::cmdCheck));
     ASSERT_TRUE(Ticked(all));
 
     SelectTab(3);
-    EXPECT_TRUE(IsWindowVisible(ui::Control(main, Ids::picTools)));
-    EXPECT_FALSE(IsWindowVisible(ui::Control(main, Ids::picOptimizer)));
+    EXPECT_TRUE(IsWindowVisible(ui::Control(main, ids::picTools)));
+    EXPECT_FALSE(IsWindowVisible(ui::Control(main, ids::picOptimizer)));
     SelectTab(0);
-    EXPECT_TRUE(IsWindowVisible(ui::Control(main, Ids::picOptimizer)));
+    EXPECT_TRUE(IsWindowVisible(ui::Control(main, ids::picOptimizer)));
     EXPECT_TRUE(Ticked({10, 20})) << "the registry's state, not the unapplied ticks";
     EXPECT_FALSE(testreg::Exists(HKEY_CURRENT_USER, kPoliciesExplorer, "NoDriveTypeAutoRun"))
         << "Check All writes nothing";
@@ -135,8 +135,8 @@ TEST_F(TollbeckWindow, SelectingTheOptimizerTabAgainDropsUnappliedTicks) {
 
 TEST_F(TollbeckWindow, ApplyShowsTheProgressWindowThenWritesEveryTweak) {
     Start();
-    ui::Click(ui::Control(main, Ids::cmdCheck));
-    ClickThroughProgress(Ids::cmdApply, "Applying Optimizer", main);
+    ui::Click(ui::Control(main, ids::cmdCheck));
+    ClickThroughProgress(ids::cmdApply, "Applying Optimizer", main);
     EXPECT_TRUE(ui::WaitFor(
         [] {
             const auto v = testreg::Get(HKEY_CURRENT_USER, kPoliciesExplorer, "NoDriveTypeAutoRun");
@@ -153,8 +153,8 @@ TEST_F(TollbeckWindow, ApplyShowsTheProgressWindowThenWritesEveryTweak) {
     EXPECT_TRUE(Ticked(all));
 
     // Clear All + Apply: the off-values.
-    ui::Click(ui::Control(main, Ids::cmdUncheck));
-    ClickThroughProgress(Ids::cmdApply, "Applying Optimizer", main);
+    ui::Click(ui::Control(main, ids::cmdUncheck));
+    ClickThroughProgress(ids::cmdApply, "Applying Optimizer", main);
     EXPECT_TRUE(ui::WaitFor(
         [] { return !testreg::Exists(HKEY_LOCAL_MACHINE, kWinlogon, "EnableQuickReboot"); }, 5s));
     EXPECT_EQ(testreg::Get(HKEY_CURRENT_USER, "Control Panel\\Desktop", "MenuShowDelay")->Sz(),
@@ -166,7 +166,7 @@ TEST_F(TollbeckWindow, ClosingTheWindowDuringApplyWritesNothing) {
     Start();
     // Both land in the program's queue in this order: the close arrives while the progress
     // window runs (as when the session ends or taskkill asks the window to close).
-    ui::Click(ui::Control(main, Ids::cmdApply));
+    ui::Click(ui::Control(main, ids::cmdApply));
     PostMessageA(main, WM_CLOSE, 0, 0);
     EXPECT_TRUE(program.WaitForExit(10s));
     EXPECT_FALSE(testreg::Exists(HKEY_CURRENT_USER, "Control Panel\\Desktop", "MenuShowDelay"));
@@ -178,7 +178,7 @@ TEST_F(TollbeckWindow, FixRegistryRepairsAndTheRebuiltListShowsAutoplayOff) {
     testreg::SetDword(HKEY_CURRENT_USER, kPoliciesExplorer, "NoDriveTypeAutoRun", 99);
     Start();
     ASSERT_TRUE(Ticked({10, 20, 21}));
-    ClickThroughProgress(Ids::cmdFixReg, "Fix Registry Editor", main);
+    ClickThroughProgress(ids::cmdFixReg, "Fix Registry Editor", main);
     EXPECT_TRUE(
         ui::WaitFor([] { return !testreg::Exists(HKEY_LOCAL_MACHINE, kWinlogon, "Shell"); }, 5s));
     EXPECT_EQ(testreg::Get(HKEY_CLASSES_ROOT, "exefile\\shell\\open\\command", "")->Sz(),
@@ -191,7 +191,7 @@ TEST_F(TollbeckWindow, FixRegistryRepairsAndTheRebuiltListShowsAutoplayOff) {
 
 TEST_F(TollbeckWindow, AboutOpensOwnedAndTopmostAndCloses) {
     Start();
-    ui::Command(main, Ids::mnuAbout);
+    ui::Command(main, ids::mnuAbout);
     HWND about = program.WaitForWindow("About");
     ASSERT_NE(about, nullptr);
     EXPECT_EQ(ui::Text(ui::Control(about, frmAbout::lblProduct)), "Tollbeck");
@@ -206,7 +206,7 @@ TEST_F(TollbeckWindow, AboutOpensOwnedAndTopmostAndCloses) {
 
 TEST_F(TollbeckWindow, ExitEndsTheProgram) {
     Start();
-    ui::Command(main, Ids::mnuExit);
+    ui::Command(main, ids::mnuExit);
     EXPECT_TRUE(program.WaitForExit(10s));
     EXPECT_EQ(program.ExitCode(), 0u);
 }
