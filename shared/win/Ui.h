@@ -7,6 +7,11 @@
 
 namespace win {
 
+// Registers the extended common controls (InitCommonControlsEx with ICC_USEREX_CLASSES), and
+// the list view, tab strip and progress bar by name. Returns false when the registration
+// failed (callers may ignore it: the standard controls still work).
+bool RegisterCommonControls();
+
 // Lets waiting window events run (handlers run nested in the caller). Returns false
 // once the program has been asked to quit; the quit request stays queued.
 bool DoEvents();
