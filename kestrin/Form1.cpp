@@ -33,65 +33,43 @@ constexpr COLORREF kBoxColour = RGB(128, 128, 255);
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr COLORREF kRed = RGB(255, 0, 0);
 
+constexpr win::FontSpec kFonts[] = {
+    {"MS Sans Serif", 8.25}, {"MS Sans Serif", 8.25, true}, {"Arial", 8.25}};
 enum Font { Plain, Bold, Arial };
 
-// The window's controls as designed (twips). The drawn buttons are placed from the same
-// table but created as their own classes.
+// The controls clip their siblings: the labels lie beneath the others (see CreateChildren).
+constexpr DWORD kClip = WS_CLIPSIBLINGS;
+
+// The window's controls as designed (twips); Unicode windows, so that names outside the code
+// page show whole.
 constexpr win::ControlSpec kLayout[] = {
-    {win::ControlKind::Label, lblCap, 0, 360, 60, 6375, 255, "", 0, 0, Bold},
-    {win::ControlKind::Label, Image1, 0, 60, 60, 240, 240, "", SS_ICON | SS_CENTERIMAGE},
-    {win::ControlKind::Label, TombolClose1, 0, 6540, 60, 255, 255, "X"},
-    {win::ControlKind::Label, Label1, 0, 1800, 570, 345, 240, "Path"},
-    {win::ControlKind::MultiText, txtPath, 0, 2160, 600, 4545, 510, ""},
+    {win::ControlKind::Label, lblCap, 0, 360, 60, 6375, 255, "", kClip, 0, Bold},
+    {win::ControlKind::Label, Image1, 0, 60, 60, 240, 240, "", kClip | SS_ICON | SS_CENTERIMAGE},
+    {win::ControlKind::Label, Label1, 0, 1800, 570, 345, 240, "Path", kClip},
+    {win::ControlKind::MultiText, txtPath, 0, 2160, 600, 4545, 510, "", kClip},
     {win::ControlKind::Label, Label6, 0, 2160, 1080, 3660, 240,
-     "You can Drag and Drop File/Path at this TextBox ^", 0, 0, Arial},
-    {win::ControlKind::Label, cmdScan, 0, 5820, 1200, 855, 375, "Scan"},
-    {win::ControlKind::Label, Label2, 0, 1800, 1620, 330, 195, "Path"},
-    {win::ControlKind::Label, lblPath, 0, 2160, 1620, 4485, 390, ""},
-    {win::ControlKind::Label, Label3, 0, 1860, 2100, 240, 195, "File"},
-    {win::ControlKind::Label, lblFile, 0, 2160, 2100, 4515, 240, ""},
-    {win::ControlKind::Label, Label5, 0, 180, 2400, 1065, 165, "File Found :", 0, 0, Bold},
-    {win::ControlKind::Label, lblCnt, 0, 1200, 2400, 915, 165, "0", 0, 0, Bold},
-    {win::ControlKind::CheckBox, Check1, 0, 5220, 2410, 1440, 195, "Allways On Top"},
-    {win::ControlKind::ListView, ListView1, 0, 180, 2640, 6510, 2760, ""},
-    {win::ControlKind::Label, Picture1, 0, 180, 480, 1560, 1560, "", SS_OWNERDRAW},
+     "You can Drag and Drop File/Path at this TextBox ^", kClip, 0, Arial},
+    {win::ControlKind::Label, Label2, 0, 1800, 1620, 330, 195, "Path", kClip},
+    {win::ControlKind::Label, lblPath, 0, 2160, 1620, 4485, 390, "", kClip},
+    {win::ControlKind::Label, Label3, 0, 1860, 2100, 240, 195, "File", kClip},
+    {win::ControlKind::Label, lblFile, 0, 2160, 2100, 4515, 240, "", kClip},
+    {win::ControlKind::Label, Label5, 0, 180, 2400, 1065, 165, "File Found :", kClip, 0, Bold},
+    {win::ControlKind::Label, lblCnt, 0, 1200, 2400, 915, 165, "0", kClip, 0, Bold},
+    {win::ControlKind::CheckBox, Check1, 0, 5220, 2410, 1440, 195, "Allways On Top", kClip},
+    {win::ControlKind::ListView, ListView1, 0, 180, 2640, 6510, 2760, "", kClip},
+    {win::ControlKind::Label, Picture1, 0, 180, 480, 1560, 1560, "", kClip | SS_OWNERDRAW},
 };
 
-std::wstring Widen(const char* ascii) {
-    std::wstring wide;
-    for (; ascii != nullptr && *ascii != '\0'; ++ascii) {
-        wide += static_cast<wchar_t>(static_cast<unsigned char>(*ascii));
-    }
-    return wide;
-}
-
-// The classes and styles of the kinds this window uses, as wide windows: the shared table
-// helper creates ANSI controls, which would lose names outside the code page.
-struct WideKind {
-    const wchar_t* className;
-    DWORD style, exStyle;
+// The drawn buttons, made as their own classes at their places, each after the control it
+// follows in the tab order.
+struct DrawnButton {
+    win::ControlSpec place;
+    int follows;
 };
-
-WideKind WideKindOf(win::ControlKind kind) {
-    switch (kind) {
-    case win::ControlKind::CheckBox:
-        return {L"BUTTON", BS_AUTOCHECKBOX | WS_TABSTOP, 0};
-    case win::ControlKind::MultiText:
-        return {L"EDIT", ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN | WS_VSCROLL | WS_TABSTOP,
-                WS_EX_CLIENTEDGE};
-    case win::ControlKind::ListView:
-        return {WC_LISTVIEWW, LVS_REPORT | LVS_SHOWSELALWAYS | LVS_SINGLESEL | WS_TABSTOP,
-                WS_EX_CLIENTEDGE};
-    default:
-        return {L"STATIC", SS_LEFT | SS_NOPREFIX, 0};
-    }
-}
-
-RECT PixelsOf(const win::ControlSpec& item, int dpi) {
-    const int left = win::TwipsToPixels(item.left, dpi), top = win::TwipsToPixels(item.top, dpi);
-    return {left, top, left + win::TwipsToPixels(item.width, dpi),
-            top + win::TwipsToPixels(item.height, dpi)};
-}
+constexpr DrawnButton kCloseButton = {
+    {win::ControlKind::Button, TombolClose1, 0, 6540, 60, 255, 255, "X"}, Image1};
+constexpr DrawnButton kScanButton = {
+    {win::ControlKind::Button, cmdScan, 0, 5820, 1200, 855, 375, "Scan"}, Label6};
 
 COLORREF Mix(COLORREF a, COLORREF b, int step, int steps) {
     const auto channel = [&](int x, int y) {
@@ -174,10 +152,12 @@ private:
 Form1::Form1() = default;
 Form1::~Form1() = default;
 
-bool Form1::Create() {
+bool Form1::Load() {
+    OleInitialize(nullptr); // drops onto the path box arrive by OLE
     const int dpi = win::WindowDpi(nullptr);
     const RECT bounds = win::CenteredRectTwips(kWidthTwips, kHeightTwips, dpi);
-    // Borderless, no caption of the system's, and a tool window: not in the taskbar.
+    // Borderless, no caption of the system's, and a tool window: not in the taskbar. Form_Load
+    // runs inside the creation, and a second copy makes it fail.
     return CreateWindowAt({L"KestrinForm1", nullptr, 1, CS_DBLCLKS}, "", WS_POPUP | WS_CLIPCHILDREN,
                           WS_EX_TOOLWINDOW | WS_EX_CONTROLPARENT, bounds, nullptr);
 }
@@ -206,82 +186,20 @@ bool Form1::Form_Load() {
 }
 
 void Form1::CreateChildren() {
-    const int dpi = win::WindowDpi(Hwnd());
-    fontPlain_.Reset(win::CreatePointFont("MS Sans Serif", 8.25, false, dpi));
-    fontBold_.Reset(win::CreatePointFont("MS Sans Serif", 8.25, true, dpi));
-    fontArial_.Reset(win::CreatePointFont("Arial", 8.25, false, dpi));
-    const std::array<HFONT, 3> fonts = {fontPlain_.Get(), fontBold_.Get(), fontArial_.Get()};
     boxBrush_.Reset(CreateSolidBrush(kBoxColour));
     whiteBrush_.Reset(CreateSolidBrush(kWhite));
     MakeBackground();
+    win::SetUpControls<kLayout, kFonts, kBindings>(*this, fonts_, win::Charset::Unicode);
+    const int dpi = win::WindowDpi(Hwnd());
 
-    HINSTANCE instance = GetModuleHandleW(nullptr);
-    for (const win::ControlSpec& item : kLayout) {
-        const RECT place = PixelsOf(item, dpi);
-        if (item.id == ids::cmdScan) {
-            cmdScan.Create(Hwnd(), ids::cmdScan, place, L"Scan");
-            cmdScan.Click = [this] { cmdScan_Click(); };
-            continue;
-        }
-        if (item.id == ids::TombolClose1) {
-            TombolClose1.Create(Hwnd(), ids::TombolClose1, place, L"X");
-            TombolClose1.Click = [this] { TombolClose1_Click(); };
-            continue;
-        }
-        const WideKind kind = WideKindOf(item.kind);
-        HWND control = CreateWindowExW(
-            kind.exStyle | item.exStyle, kind.className, Widen(item.text).c_str(),
-            WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | kind.style | item.style, place.left,
-            place.top, place.right - place.left, place.bottom - place.top, Hwnd(),
-            reinterpret_cast<HMENU>(static_cast<INT_PTR>(item.id)), instance, nullptr);
-        SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(fonts[item.font]), FALSE);
-        switch (item.id) {
-        case ids::lblCap:
-            lblCap = control;
-            break;
-        case ids::Image1:
-            Image1 = control;
-            break;
-        case ids::Label1:
-            Label1 = control;
-            break;
-        case ids::txtPath:
-            txtPath = control;
-            break;
-        case ids::Label6:
-            Label6 = control;
-            break;
-        case ids::Label2:
-            Label2 = control;
-            break;
-        case ids::lblPath:
-            lblPath = control;
-            break;
-        case ids::Label3:
-            Label3 = control;
-            break;
-        case ids::lblFile:
-            lblFile = control;
-            break;
-        case ids::Label5:
-            Label5 = control;
-            break;
-        case ids::lblCnt:
-            lblCnt = control;
-            break;
-        case ids::Check1:
-            Check1 = control;
-            break;
-        case ids::ListView1:
-            ListView1 = control;
-            break;
-        case ids::Picture1:
-            Picture1 = control;
-            break;
-        default:
-            break;
-        }
-    }
+    const auto drawn = [&](SkinButton& button, const DrawnButton& spec) {
+        button.Create(Hwnd(), spec.place.id, win::ControlRect(spec.place, dpi),
+                      win::Widen(spec.place.text));
+        SetWindowPos(button.Hwnd(), win::FindControl(Hwnd(), spec.follows), 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    };
+    drawn(TombolClose1, kCloseButton);
+    drawn(cmdScan, kScanButton);
 
     // Labels are drawn beneath the other controls, as windowless labels are: lblCap reaches
     // under the close button, which must get the clicks and the hover, and (the controls
@@ -291,8 +209,8 @@ void Form1::CreateChildren() {
         SetWindowPos(label, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     }
 
-    icon_.Reset(static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON,
-                                              win::TwipsToPixels(240, dpi),
+    icon_.Reset(static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1),
+                                              IMAGE_ICON, win::TwipsToPixels(240, dpi),
                                               win::TwipsToPixels(240, dpi), 0)));
     SendMessageW(Image1, STM_SETICON, reinterpret_cast<WPARAM>(icon_.Get()), 0);
     SendMessageW(Check1, BM_SETCHECK, BST_CHECKED, 0);
@@ -315,9 +233,10 @@ void Form1::CreateChildren() {
 void Form1::MakeBackground() {
     RECT client{};
     GetClientRect(Hwnd(), &client);
-    HDC screen = GetDC(Hwnd());
-    background_.Reset(CreateCompatibleBitmap(screen, client.right, client.bottom));
-    HDC dc = CreateCompatibleDC(screen);
+    const win::WindowDc screen(Hwnd());
+    background_.Reset(CreateCompatibleBitmap(screen.Get(), client.right, client.bottom));
+    const win::UniqueDc memory(CreateCompatibleDC(screen.Get()));
+    HDC dc = memory.Get();
     {
         win::ScopedSelect select(dc, background_.Get());
         const int band = win::TwipsToPixels(375, win::WindowDpi(Hwnd()));
@@ -327,8 +246,6 @@ void Form1::MakeBackground() {
         win::UniqueBrush edge(CreateSolidBrush(RGB(20, 25, 70)));
         FrameRect(dc, &client, edge.Get());
     }
-    DeleteDC(dc);
-    ReleaseDC(Hwnd(), screen);
     backgroundBrush_.Reset(CreatePatternBrush(static_cast<HBITMAP>(background_.Get())));
 }
 
@@ -455,6 +372,42 @@ void Form1::TombolClose1_Click() {
     ExitProcess(0);
 }
 
+// The picture: a shield with the program's letter.
+void Form1::Picture1_Paint(const DRAWITEMSTRUCT& draw) {
+    const RECT& r = draw.rcItem;
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    FillRect(draw.hDC, &r, backgroundBrush_.Get());
+    const POINT shield[] = {{r.left + w / 8, r.top + h / 8},
+                            {r.right - w / 8, r.top + h / 8},
+                            {r.right - w / 8, r.top + h / 2},
+                            {r.left + w / 2, r.bottom - h / 16},
+                            {r.left + w / 8, r.top + h / 2}};
+    win::UniqueBrush fill(CreateSolidBrush(RGB(40, 60, 150)));
+    // Owned before it is selected: released only after the selection is undone.
+    win::UniqueGdi pen(CreatePen(PS_SOLID, 3, RGB(255, 255, 255)));
+    win::ScopedSelect selectBrush(draw.hDC, fill.Get());
+    win::ScopedSelect selectPen(draw.hDC, pen.Get());
+    Polygon(draw.hDC, shield, 5);
+    win::UniqueFont big(win::CreatePointFont("Arial", 40, true, win::WindowDpi(Hwnd())));
+    win::ScopedSelect selectFont(draw.hDC, big.Get());
+    SetBkMode(draw.hDC, TRANSPARENT);
+    SetTextColor(draw.hDC, RGB(255, 255, 0));
+    RECT letter{r.left, r.top + h / 8, r.right, r.top + h * 3 / 4};
+    DrawTextW(draw.hDC, L"K", 1, &letter, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+}
+
+// The caption band lets clicks through to the window (a plain label is transparent to them):
+// a press on it drags the window.
+void Form1::Form_MouseDown(int x, int y) {
+    RECT caption{};
+    GetWindowRect(lblCap, &caption);
+    MapWindowPoints(nullptr, Hwnd(), reinterpret_cast<POINT*>(&caption), 2);
+    const POINT point{x, y};
+    if (PtInRect(&caption, point)) {
+        lblCap_MouseDown();
+    }
+}
+
 // ---- the engine's listener ---------------------------------------------------------------
 
 void Form1::ShowFolder(const Text& folder) {
@@ -497,6 +450,9 @@ LRESULT CALLBACK Form1::PathBoxProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, U
 }
 
 LRESULT Form1::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
+    if (win::Dispatch<kRoutes>(*this, msg, wp, lp)) {
+        return 0;
+    }
     switch (msg) {
     case WM_CREATE:
         return Form_Load() ? 0 : -1;
@@ -521,53 +477,13 @@ LRESULT Form1::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_CTLCOLOREDIT:
         return reinterpret_cast<LRESULT>(
             LabelBrush(reinterpret_cast<HDC>(wp), reinterpret_cast<HWND>(lp)));
-    case WM_LBUTTONDOWN: {
-        // lblCap lets clicks through to the window (a plain label is transparent to them).
-        RECT caption{};
-        GetWindowRect(lblCap, &caption);
-        MapWindowPoints(nullptr, Hwnd(), reinterpret_cast<POINT*>(&caption), 2);
-        const POINT point{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
-        if (PtInRect(&caption, point)) {
-            lblCap_MouseDown();
-        }
+    case WM_LBUTTONDOWN:
+        Form_MouseDown(GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
         return 0;
-    }
-    case WM_COMMAND:
-        if (LOWORD(wp) == ids::Check1 && HIWORD(wp) == BN_CLICKED) {
-            Check1_Click();
-        }
-        return 0;
-    case WM_NOTIFY: {
-        const auto* header = reinterpret_cast<const NMHDR*>(lp);
-        if (header->idFrom == static_cast<UINT_PTR>(ids::ListView1) && header->code == NM_DBLCLK) {
-            ListView1_DblClick();
-        }
-        return 0;
-    }
     case WM_DRAWITEM: {
-        const auto* draw = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
-        if (draw->CtlID == static_cast<UINT>(ids::Picture1)) {
-            // The picture: a shield with the program's letter.
-            const RECT& r = draw->rcItem;
-            const int w = r.right - r.left, h = r.bottom - r.top;
-            FillRect(draw->hDC, &r, backgroundBrush_.Get());
-            const POINT shield[] = {{r.left + w / 8, r.top + h / 8},
-                                    {r.right - w / 8, r.top + h / 8},
-                                    {r.right - w / 8, r.top + h / 2},
-                                    {r.left + w / 2, r.bottom - h / 16},
-                                    {r.left + w / 8, r.top + h / 2}};
-            win::UniqueBrush fill(CreateSolidBrush(RGB(40, 60, 150)));
-            // Owned before it is selected: released only after the selection is undone.
-            win::UniqueGdi pen(CreatePen(PS_SOLID, 3, RGB(255, 255, 255)));
-            win::ScopedSelect selectBrush(draw->hDC, fill.Get());
-            win::ScopedSelect selectPen(draw->hDC, pen.Get());
-            Polygon(draw->hDC, shield, 5);
-            win::UniqueFont big(win::CreatePointFont("Arial", 40, true, win::WindowDpi(Hwnd())));
-            win::ScopedSelect selectFont(draw->hDC, big.Get());
-            SetBkMode(draw->hDC, TRANSPARENT);
-            SetTextColor(draw->hDC, RGB(255, 255, 0));
-            RECT letter{r.left, r.top + h / 8, r.right, r.top + h * 3 / 4};
-            DrawTextW(draw->hDC, L"K", 1, &letter, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+        const auto& draw = *reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
+        if (draw.CtlID == static_cast<UINT>(ids::Picture1)) {
+            Picture1_Paint(draw);
         }
         return TRUE;
     }

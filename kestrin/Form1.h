@@ -2,11 +2,16 @@
 // of repaired files. It is the engine's listener during a scan.
 #pragma once
 
+#include "Ids.h"
 #include "ScanListener.h"
 #include "SkinButton.h"
 #include "win/FocusKeeper.h"
+#include "win/Form.h"
 #include "win/Handles.h"
+#include "win/Routes.h"
 #include "win/Window.h"
+
+#include <commctrl.h>
 
 #include <memory>
 #include <string>
@@ -19,8 +24,9 @@ public:
     Form1();
     ~Form1() override;
 
-    // Creates the window; false when another copy runs (no window is shown then).
-    bool Create();
+    // Creates the window and runs its Load event; false when another copy runs (no window is
+    // shown then) or the window could not be made.
+    bool Load();
 
 private:
     LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override;
@@ -28,12 +34,22 @@ private:
     // Handlers.
     bool Form_Load();
     void Form_Unload();
+    void Form_MouseDown(int x, int y);
     void cmdScan_Click();
     void Check1_Click();
     void lblCap_MouseDown();
     void ListView1_DblClick();
     void txtPath_OLEDragDrop(const std::vector<std::wstring>& files);
     void TombolClose1_Click();
+    void Picture1_Paint(const DRAWITEMSTRUCT& draw);
+
+    // What each control runs. The drawn buttons raise their Click as a button does.
+    static constexpr win::Route<Form1> kRoutes[] = {
+        {ids::cmdScan, BN_CLICKED, &Form1::cmdScan_Click},
+        {ids::TombolClose1, BN_CLICKED, &Form1::TombolClose1_Click},
+        {ids::Check1, BN_CLICKED, &Form1::Check1_Click},
+        {ids::ListView1, NM_DBLCLK, &Form1::ListView1_DblClick},
+    };
     void ShowDropRefused();
 
     // The engine's listener.
@@ -66,7 +82,17 @@ private:
     DNATombol cmdScan;
     TombolClose TombolClose1;
 
-    win::UniqueFont fontPlain_, fontBold_, fontArial_;
+    static constexpr win::Binding<Form1> kBindings[] = {
+        {ids::lblCap, &Form1::lblCap},       {ids::Image1, &Form1::Image1},
+        {ids::Label1, &Form1::Label1},       {ids::txtPath, &Form1::txtPath},
+        {ids::Label6, &Form1::Label6},       {ids::Label2, &Form1::Label2},
+        {ids::lblPath, &Form1::lblPath},     {ids::Label3, &Form1::Label3},
+        {ids::lblFile, &Form1::lblFile},     {ids::Label5, &Form1::Label5},
+        {ids::lblCnt, &Form1::lblCnt},       {ids::Check1, &Form1::Check1},
+        {ids::ListView1, &Form1::ListView1}, {ids::Picture1, &Form1::Picture1},
+    };
+
+    win::Fonts fonts_;
     win::UniqueBrush boxBrush_, whiteBrush_, backgroundBrush_;
     win::UniqueGdi background_;
     win::UniqueIcon icon_;

@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-namespace kestrin::ids {
+namespace ids {
 
 enum : int {
     lblCap = 101,
@@ -35,4 +35,4 @@ constexpr UINT kMsgGetTimerRunning = WM_APP + 4;
 constexpr wchar_t kDnaTombolClass[] = L"KestrinDNATombol";
 constexpr wchar_t kTombolCloseClass[] = L"KestrinTombolClose";
 
-} // namespace kestrin::ids
+} // namespace ids

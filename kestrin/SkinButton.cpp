@@ -52,6 +52,11 @@ bool SkinButton::Create(HWND parent, int id, const RECT& bounds, const std::wstr
     return true;
 }
 
+void SkinButton::RaiseToContainer(WORD code) {
+    SendMessageW(GetParent(Hwnd()), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(Hwnd()), code),
+                 reinterpret_cast<LPARAM>(Hwnd()));
+}
+
 std::wstring SkinButton::Caption() const {
     std::wstring text(static_cast<size_t>(GetWindowTextLengthW(Hwnd())) + 1, L'\0');
     text.resize(
@@ -121,8 +126,10 @@ void SkinButton::Draw(HDC target) {
     if (width <= 0 || height <= 0) {
         return;
     }
-    // Drawn off screen and copied in one piece, so hover changes do not flicker.
-    HDC dc = CreateCompatibleDC(target);
+    // Drawn off screen and copied in one piece, so hover changes do not flicker. The memory DC
+    // goes last, after the selections are undone into it.
+    const win::UniqueDc memory(CreateCompatibleDC(target));
+    HDC dc = memory.Get();
     win::UniqueGdi bitmap(CreateCompatibleBitmap(target, width, height));
     win::ScopedSelect selectBitmap(dc, bitmap.Get());
 
@@ -156,7 +163,6 @@ void SkinButton::Draw(HDC target) {
     TextOutW(dc, labelRect_.left, labelRect_.top, text.c_str(), static_cast<int>(text.size()));
 
     BitBlt(target, 0, 0, width, height, dc, 0, 0, SRCCOPY);
-    DeleteDC(dc);
 }
 
 LRESULT SkinButton::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
@@ -195,9 +201,7 @@ LRESULT SkinButton::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_LBUTTONDBLCLK:
         // Its release is no click either: a double click on Scan starts one scan.
         pressed_ = false;
-        if (DblClick) {
-            DblClick();
-        }
+        RaiseToContainer(BN_DOUBLECLICKED);
         return 0;
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
@@ -276,9 +280,7 @@ void DNATombol::OnClicked() {
     StopTimer();
     Show(kBlue, kBlue);
     StartTimer();
-    if (Click) {
-        Click();
-    }
+    RaiseToContainer(BN_CLICKED);
 }
 
 void DNATombol::OnTick() {
@@ -349,9 +351,7 @@ void TombolClose::OnClicked() {
     StopTimer();
     Show(kGreen, kGreen, 3);
     StartTimer();
-    if (Click) {
-        Click();
-    }
+    RaiseToContainer(BN_CLICKED);
 }
 
 void TombolClose::OnTick() {

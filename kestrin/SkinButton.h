@@ -15,8 +15,10 @@ namespace kestrin {
 // drawing, the hover timer and the five events raised to the container.
 class SkinButton : public win::Window {
 public:
-    // The second press of a double click raises DblClick, not a second Click.
-    std::function<void()> Paint, Resize, Click, DblClick;
+    // Click and DblClick reach the container as a button's do: WM_COMMAND with BN_CLICKED or
+    // BN_DOUBLECLICKED, so it routes them like any button's. The second press of a double
+    // click raises DblClick, not a second Click.
+    std::function<void()> Paint, Resize;
     std::function<void(short button, short shift, float x, float y)> MouseMove, MouseDown;
 
     // Creates the control at a place given in pixels.
@@ -34,6 +36,7 @@ protected:
     SkinButton(const wchar_t* className, Skin skin) : className_(className), skin_(skin) {}
 
     void Show(COLORREF label, COLORREF border, int width = 0); // width 0 keeps the width
+    void RaiseToContainer(WORD code);
     void StartTimer();
     void StopTimer();
     bool CursorOverMe() const;

@@ -27,7 +27,6 @@
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-namespace ids = kestrin::ids;
 
 using testfiles::Bytes;
 using testfiles::kSig;
@@ -761,18 +760,33 @@ void PumpWaiting() {
     }
 }
 
+// The container of the buttons counts the Click and DblClick they raise to it.
+struct Counts {
+    int click = 0, dblClick = 0, mouseDown = 0;
+};
+Counts* containerCounts = nullptr;
+LRESULT CALLBACK ContainerProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_COMMAND && containerCounts != nullptr) {
+        containerCounts->click += HIWORD(wp) == BN_CLICKED ? 1 : 0;
+        containerCounts->dblClick += HIWORD(wp) == BN_DOUBLECLICKED ? 1 : 0;
+        return 0;
+    }
+    return DefWindowProcW(hwnd, msg, wp, lp);
+}
+
 TEST(KestrinButtons, TheSecondPressOfADoubleClickRaisesDblClickNotClick) {
-    HWND parent = CreateWindowExW(0, L"STATIC", L"buttons", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100,
-                                  nullptr, nullptr, nullptr, nullptr);
+    WNDCLASSW container{};
+    container.lpfnWndProc = ContainerProc;
+    container.hInstance = GetModuleHandleW(nullptr);
+    container.lpszClassName = L"KestrinButtonsContainer";
+    RegisterClassW(&container);
+    HWND parent = CreateWindowExW(0, container.lpszClassName, L"buttons", WS_POPUP | WS_VISIBLE, 0,
+                                  0, 200, 100, nullptr, nullptr, container.hInstance, nullptr);
     ASSERT_NE(parent, nullptr);
     kestrin::DNATombol scan;
     kestrin::TombolClose close;
-    struct Counts {
-        int click = 0, dblClick = 0, mouseDown = 0;
-    };
     const auto hook = [](kestrin::SkinButton& button, Counts& counts) {
-        button.Click = [&counts] { ++counts.click; };
-        button.DblClick = [&counts] { ++counts.dblClick; };
+        containerCounts = &counts;
         button.MouseDown = [&counts](short, short, float, float) { ++counts.mouseDown; };
     };
     ASSERT_TRUE(scan.Create(parent, ids::cmdScan, {10, 10, 70, 40}, L"Scan"));
@@ -810,6 +824,7 @@ TEST(KestrinButtons, TheSecondPressOfADoubleClickRaisesDblClickNotClick) {
         hook(*c.button, unused); // the hooks outlive this case's counts
     }
     DestroyWindow(parent);
+    containerCounts = nullptr;
 }
 
 // ---- the rules the handlers use, called directly --------------------------------------
