@@ -1,10 +1,7 @@
 #include "ModalForm.h"
 
-#include "Forms.h"
 #include "Ids.h"
 #include "win/Ui.h"
-
-#include <array>
 
 namespace {
 
@@ -19,14 +16,14 @@ void ModalForm::ShowModal(HWND owner) {
     if (!CreateWindowAt({L"QuenwickDialog"}, title_, kStyle, kExStyle, bounds, owner)) {
         return;
     }
-    font_ = forms::ApplyFormFont(Hwnd());
-    const std::array<HFONT, 1> fonts{font_.Get()};
-    // Unicode boxes: Modify shows a name or command that the code page cannot hold whole.
-    win::CreateControls(Hwnd(), layout_, fonts, win::Charset::Unicode);
+    SetUpControls();
     win::RunModal(Hwnd(), owner);
 }
 
 LRESULT ModalForm::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
+    if (DispatchOwn(msg, wp, lp) || win::Dispatch<kRoutes>(*this, msg, wp, lp)) {
+        return 0;
+    }
     switch (msg) {
     case WM_SHOWWINDOW:
         if (wp != FALSE && !activated_) {
@@ -39,16 +36,6 @@ LRESULT ModalForm::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
             return 0;
         }
         return Default(msg, wp, lp);
-    case WM_COMMAND:
-        // Enter and Escape arrive as IDOK and IDCANCEL, the ids of the two buttons.
-        if (LOWORD(wp) == IDOK && HIWORD(wp) == BN_CLICKED) {
-            cmdOK_Click();
-        } else if (LOWORD(wp) == IDCANCEL && HIWORD(wp) == BN_CLICKED) {
-            cmdCancel_Click();
-        } else {
-            OnControl(LOWORD(wp), HIWORD(wp));
-        }
-        return 0;
     case WM_CLOSE:
         cmdCancel_Click();
         return 0;
@@ -58,13 +45,13 @@ LRESULT ModalForm::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 bool ModalForm::InputsComplete(const char* missingCommandMessage) {
-    if (win::GetText(Control(ids::txtDisplayName)).empty()) {
+    if (win::GetText(txtDisplayName).empty()) {
         win::MsgBox(Hwnd(), "Please type the display name for Startup Item name.", "Warning",
                     MB_OK | MB_ICONWARNING);
-        SetFocus(Control(ids::txtDisplayName));
+        SetFocus(txtDisplayName);
         return false;
     }
-    if (win::GetText(Control(ids::txtPath)).empty()) {
+    if (win::GetText(txtPath).empty()) {
         win::MsgBox(Hwnd(), missingCommandMessage, "Warning", MB_OK | MB_ICONWARNING);
         return false;
     }

@@ -10,7 +10,7 @@ namespace {
 
 using win::ControlKind;
 
-const win::ControlSpec kLayout[] = {
+constexpr win::ControlSpec kLayout[] = {
     {ControlKind::Label, ids::lblStart, 0, 120, 135, 5010, 255, nullptr},
     {ControlKind::Label, ids::lblDisplayName, 0, 120, 555, 1215, 255, "Display Name"},
     {ControlKind::TextBox, ids::txtDisplayName, 0, 1380, 510, 3750, 315, nullptr},
@@ -24,7 +24,7 @@ const win::ControlSpec kLayout[] = {
 } // namespace
 
 frmAdd::frmAdd(std::string currentLocation, std::function<void()> refreshReg)
-    : ModalForm("Add a Program at Windows Startup", 5250, 2130, kLayout),
+    : ModalForm("Add a Program at Windows Startup", 5250, 2130),
       currentLocation_(std::move(currentLocation)), refreshReg_(std::move(refreshReg)) {}
 
 void frmAdd::Form_Activate() {
@@ -32,17 +32,19 @@ void frmAdd::Form_Activate() {
     win::SetText(Control(ids::lblStart), "Application that will start for " + currentLocation_);
 }
 
-void frmAdd::OnControl(int id, int code) {
-    if (id == ids::cmdPath && code == BN_CLICKED) {
-        cmdPath_Click();
-    }
+void frmAdd::SetUpControls() {
+    SetUpDialog<kLayout>();
+}
+
+bool frmAdd::DispatchOwn(UINT msg, WPARAM wp, LPARAM lp) {
+    return win::Dispatch<kRoutes>(*this, msg, wp, lp);
 }
 
 void frmAdd::cmdPath_Click() {
     const std::string path =
         mdlDialogBox::ShowOpenDialog(Hwnd(), "Open File", std::string("EXE File\0*.exe", 14));
     if (!path.empty()) {
-        win::SetText(Control(ids::txtPath), path);
+        win::SetText(txtPath, path);
     }
 }
 
@@ -57,6 +59,5 @@ void frmAdd::cmdOK_Click() {
 
 // Stored exactly as typed: no trimming, no quotes, no test that the file exists.
 void frmAdd::SaveNewEntry() {
-    mdlStartup::SaveEntry(currentLocation_, win::GetText(Control(ids::txtDisplayName)),
-                          win::GetText(Control(ids::txtPath)));
+    mdlStartup::SaveEntry(currentLocation_, win::GetText(txtDisplayName), win::GetText(txtPath));
 }

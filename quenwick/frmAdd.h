@@ -12,10 +12,15 @@ public:
     frmAdd(std::string currentLocation, std::function<void()> refreshReg);
 
 private:
+    void SetUpControls() override;
+    bool DispatchOwn(UINT msg, WPARAM wp, LPARAM lp) override;
     void Form_Activate() override;
     void cmdOK_Click() override;
-    void OnControl(int id, int code) override;
     void cmdPath_Click();
+
+    static constexpr win::Route<frmAdd> kRoutes[] = {
+        {ids::cmdPath, BN_CLICKED, &frmAdd::cmdPath_Click},
+    };
     void SaveNewEntry();
 
     std::string currentLocation_;

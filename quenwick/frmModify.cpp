@@ -10,7 +10,7 @@ namespace {
 
 using win::ControlKind;
 
-const win::ControlSpec kLayout[] = {
+constexpr win::ControlSpec kLayout[] = {
     {ControlKind::Label, ids::lblDisplayName, 0, 120, 165, 735, 255, "Name"},
     {ControlKind::TextBox, ids::txtDisplayName, 0, 900, 120, 3540, 315, nullptr},
     {ControlKind::Label, ids::lblPath, 0, 120, 585, 735, 255, "Data"},
@@ -22,8 +22,12 @@ const win::ControlSpec kLayout[] = {
 } // namespace
 
 frmModify::frmModify(HWND lvwStartUp, std::string currentLocation, std::function<void()> refreshReg)
-    : ModalForm("Modify", 4560, 1815, kLayout), lvwStartUp_(lvwStartUp),
+    : ModalForm("Modify", 4560, 1815), lvwStartUp_(lvwStartUp),
       currentLocation_(std::move(currentLocation)), refreshReg_(std::move(refreshReg)) {}
+
+void frmModify::SetUpControls() {
+    SetUpDialog<kLayout>();
+}
 
 void frmModify::Form_Activate() {
     mdlForm::SetAlwaysOnTop(Hwnd(), 1);
@@ -32,10 +36,10 @@ void frmModify::Form_Activate() {
         return;
     }
     oldDisplayName_ = win::lv::WideText(lvwStartUp_, row, 0);
-    win::SetText(Control(ids::txtDisplayName), oldDisplayName_);
-    shownName_ = win::GetWideText(Control(ids::txtDisplayName));
-    win::SetText(Control(ids::txtPath), win::lv::WideText(lvwStartUp_, row, 1));
-    shownCommand_ = win::GetWideText(Control(ids::txtPath));
+    win::SetText(txtDisplayName, oldDisplayName_);
+    shownName_ = win::GetWideText(txtDisplayName);
+    win::SetText(txtPath, win::lv::WideText(lvwStartUp_, row, 1));
+    shownCommand_ = win::GetWideText(txtPath);
 }
 
 void frmModify::cmdOK_Click() {
@@ -51,8 +55,8 @@ void frmModify::cmdOK_Click() {
 // command left as shown keeps the value's own type and bytes: the box shows a multi-string,
 // a number or binary data only as text, and a command without its leading blanks.
 void frmModify::SaveModifiedEntry() {
-    const std::wstring name = win::GetWideText(Control(ids::txtDisplayName));
-    const std::wstring command = win::GetWideText(Control(ids::txtPath));
+    const std::wstring name = win::GetWideText(txtDisplayName);
+    const std::wstring command = win::GetWideText(txtPath);
     std::optional<std::wstring> newCommand;
     if (command != shownCommand_) {
         newCommand = command;

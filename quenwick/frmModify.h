@@ -12,6 +12,7 @@ public:
     frmModify(HWND lvwStartUp, std::string currentLocation, std::function<void()> refreshReg);
 
 private:
+    void SetUpControls() override;
     void Form_Activate() override;
     void cmdOK_Click() override;
     void SaveModifiedEntry();

@@ -7,12 +7,9 @@
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     mdlMain::RegisterCommonControls();
     frmMain main;
-    if (!main.Create()) {
-        return 1;
+    if (!main.Load()) {
+        return 0; // another copy runs, or the window could not be made: nothing was shown
     }
-    if (!main.Form_Load()) {
-        return 0;
-    }
-    ShowWindow(main.Hwnd(), SW_SHOW);
+    main.Show();
     return win::RunMessageLoop();
 }
