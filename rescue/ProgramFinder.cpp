@@ -13,7 +13,7 @@ namespace {
 
 constexpr std::size_t kNone = std::string::npos;
 // NTFS keeps names of up to 255 UTF-16 units; UTF-8 takes at most three bytes for each.
-constexpr std::size_t kLongestName = 3 * 255;
+constexpr std::size_t kLongestName = std::size_t{3} * 255;
 
 bool IsSeparator(char c) {
     return c == '\\' || c == '/';

@@ -234,6 +234,21 @@ TEST_F(FixRegistry, TellsOfAUsersOwnClassesAndLeavesThemAlone) {
     EXPECT_EQ(ReadFile(tree.aliceClasses), classes);
 }
 
+TEST_F(FixRegistry, RepairsTheCurrentControlSetAndSaysWhenWindowsWillStartFromAnother) {
+    HiveWriter(tree.system).Set("Select", "Default", Dword(1));
+    const RunResult run = Rescue({"fix-registry", root.string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("SYSTEM's Select\\Default names ControlSet001, not ControlSet002 "
+                           "(Select\\Current): Windows starts from that one next time, and only "
+                           "ControlSet002 is repaired."),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(ReadValue(tree.system, "ControlSet002\\Control\\SafeBoot", "AlternateShell"),
+              Sz(u"cmd.exe"));
+    EXPECT_EQ(ReadValue(tree.system, "ControlSet001\\Control\\SafeBoot", "AlternateShell"),
+              Sz(u"old.exe"));
+}
+
 TEST_F(FixRegistry, AStepWithNoPlaceFailsAloneWithStatusOne) {
     HiveWriter(tree.system).Set("Select", "Current", Dword(3)); // no ControlSet003
     const RunResult run = Rescue({"fix-registry", root.string()});
