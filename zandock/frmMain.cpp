@@ -5,13 +5,13 @@
 #include "mdlConsole.h"
 #include "mdlForm.h"
 #include "win/Layout.h"
+#include "win/Menu.h"
 #include "win/Process.h"
 #include "win/Ui.h"
 
 #include <commctrl.h>
 
 #include <algorithm>
-#include <array>
 
 namespace {
 
@@ -24,53 +24,52 @@ constexpr int kCaretWidth = 6; // pixels
 constexpr int kCaretHeight = 8;
 const char* const kLineEnd = "\r\n";
 
+constexpr win::FontSpec kFonts[] = {{"Tahoma", 8.25}, {"Lucida Console", 8.25}};
+
 // The box is sized to the client area on every resize; the table only creates it.
-const win::ControlSpec kLayout[] = {
+constexpr win::ControlSpec kLayout[] = {
     {ControlKind::MultiText, ids::tConsole, 0, 0, 0, kWidth, kHeight, nullptr, 0, 0, 1},
 };
 
-HMENU BuildMenu() {
-    HMENU bar = CreateMenu();
-    HMENU mnufile = CreatePopupMenu();
-    AppendMenuA(mnufile, MF_STRING, ids::subFileOpen, "&Open Windows Console");
-    AppendMenuA(mnufile, MF_SEPARATOR, 0, nullptr);
-    AppendMenuA(mnufile, MF_STRING, ids::subFileExit, "&Exit");
-    HMENU help = CreatePopupMenu();
-    AppendMenuA(help, MF_STRING, ids::about, "&About Zandock");
-    AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(mnufile), "&File");
-    AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(help), "&Help");
-    return bar;
-}
+constexpr win::MenuItem kFileItems[] = {
+    {ids::subFileOpen, "&Open Windows Console"}, win::kSeparator, {ids::subFileExit, "&Exit"}};
+constexpr win::MenuItem kHelpItems[] = {{ids::about, "&About Zandock"}};
+constexpr win::MenuSpec kMenus[] = {{"&File", kFileItems}, {"&Help", kHelpItems}};
 
 } // namespace
 
 bool frmMain::Load() {
-    if (win::AnotherInstanceRunning("Marrowby.Zandock")) {
-        return false;
-    }
+    // A program with windows has no console on Windows, but under Wine it shares the one
+    // of the program that started it. Zandock looks at its children's consoles by
+    // attaching to them, which a process on a console of its own cannot do.
+    FreeConsole();
     const RECT bounds = win::CenteredRectTwips(kWidth, kHeight, win::WindowDpi(nullptr));
     const win::WindowClassSpec cls{L"ZandockMain", static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)),
                                    1, CS_DBLCLKS};
     // Fixed single border, no maximise or minimise button.
     if (!CreateWindowAt(cls, "Zandock", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN,
-                        0, bounds, nullptr, BuildMenu())) {
+                        0, bounds, nullptr, win::CreateMenuBar<kMenus>())) {
         return false;
     }
-    Form_Load();
-    ShowWindow(Hwnd(), SW_SHOW);
-    SetFocus(tConsole);
+    if (!Form_Load()) {
+        DestroyWindow(Hwnd());
+        return false;
+    }
     return true;
 }
 
-void frmMain::Form_Load() {
-    const int dpi = win::WindowDpi(Hwnd());
-    formFont_.Reset(win::CreatePointFont("Tahoma", 8.25, false, dpi));
-    consoleFont_.Reset(win::CreatePointFont("Lucida Console", 8.25, false, dpi));
-    SendMessageA(Hwnd(), WM_SETFONT, reinterpret_cast<WPARAM>(formFont_.Get()), FALSE);
-    const std::array<HFONT, 2> fonts{formFont_.Get(), consoleFont_.Get()};
+void frmMain::Show() {
+    Window::Show();
+    SetFocus(tConsole);
+}
+
+bool frmMain::Form_Load() {
+    // A second copy ends before anything of it shows.
+    if (win::AnotherInstanceRunning("Marrowby.Zandock")) {
+        return false;
+    }
     // A Unicode box, so that every character of the console's code pages shows.
-    win::CreateControls(Hwnd(), kLayout, fonts, win::Charset::Unicode);
-    tConsole = win::FindControl(Hwnd(), ids::tConsole);
+    win::SetUpControls<kLayout, kFonts, kBindings>(*this, fonts_, win::Charset::Unicode);
     // Past the box's default limit output would be cut off before the 10,000-character
     // rule empties the box.
     SendMessageW(tConsole, EM_SETLIMITTEXT, 0, 0);
@@ -92,6 +91,7 @@ void frmMain::Form_Load() {
     StdIO.KeepOutput(kTextLimit);
 
     mdlForm::SetAlwaysOnTop(Hwnd(), 1);
+    return true;
 }
 
 void frmMain::Form_Resize(int width, int height) {
@@ -292,33 +292,15 @@ LRESULT CALLBACK frmMain::ConsoleProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp,
 }
 
 LRESULT frmMain::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
+    if (win::Dispatch<kRoutes>(*this, msg, wp, lp)) {
+        return 0;
+    }
     switch (msg) {
     case WM_SIZE:
         Form_Resize(LOWORD(lp), HIWORD(lp));
         return 0;
     case WM_CTLCOLOREDIT:
         return Form_CtlColorEdit(reinterpret_cast<HDC>(wp));
-    case WM_COMMAND:
-        if (reinterpret_cast<HWND>(lp) == tConsole && tConsole != nullptr) {
-            if (HIWORD(wp) == EN_CHANGE) {
-                tConsole_Change();
-            }
-            return 0;
-        }
-        switch (LOWORD(wp)) {
-        case ids::subFileOpen:
-            subFileOpen_Click();
-            break;
-        case ids::subFileExit:
-            subFileExit_Click();
-            break;
-        case ids::about:
-            about_Click();
-            break;
-        default:
-            break;
-        }
-        return 0;
     case WM_ACTIVATE:
         // Back to the box whenever the window is activated again (Alt+Tab, a click on the
         // caption, a closed About), so typing goes on where it was.

@@ -1,23 +1,28 @@
 // Zandock's window: one text box that is the whole screen, behind the console bridge.
 #pragma once
 
+#include "Ids.h"
 #include "clsConsole.h"
-#include "win/Handles.h"
+#include "win/Form.h"
+#include "win/Routes.h"
 #include "win/Window.h"
 
 #include <string>
 
 class frmMain : public win::Window {
 public:
-    // Loads the window; false when another copy already runs (or the window failed).
+    // Creates the window hidden and runs its Load event; false when another copy already runs
+    // (or the window could not be made).
     bool Load();
+    // Shows the window with the focus in the box.
+    void Show();
 
 private:
     LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override;
     static LRESULT CALLBACK ConsoleProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id,
                                         DWORD_PTR self);
 
-    void Form_Load();
+    bool Form_Load();
     void Form_Resize(int width, int height);
     void Form_Unload();
     LRESULT Form_CtlColorEdit(HDC dc);
@@ -34,6 +39,14 @@ private:
     void subFileExit_Click();
     void about_Click();
 
+    // What the box and each menu item run.
+    static constexpr win::Route<frmMain> kRoutes[] = {
+        {ids::tConsole, EN_CHANGE, &frmMain::tConsole_Change},
+        {ids::subFileOpen, BN_CLICKED, &frmMain::subFileOpen_Click},
+        {ids::subFileExit, BN_CLICKED, &frmMain::subFileExit_Click},
+        {ids::about, BN_CLICKED, &frmMain::about_Click},
+    };
+
     void StdIO_GotData(const std::string& data);
     void StdIO_Error(short Number, const std::string& Description);
 
@@ -45,6 +58,7 @@ private:
     HWND tConsole = nullptr;
     clsConsole StdIO;
     bool runShowedOutput_ = false;
-    win::UniqueFont formFont_;
-    win::UniqueFont consoleFont_;
+    win::Fonts fonts_;
+
+    static constexpr win::Binding<frmMain> kBindings[] = {{ids::tConsole, &frmMain::tConsole}};
 };

@@ -69,7 +69,7 @@ LRESULT frmMain::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
 } // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
-    mdlMain::RegisterCommonControls();
+    win::RegisterCommonControls();
     frmMain main;
     if (!main.Load()) {
         return 0; // another copy runs, or the window could not be made: nothing was shown
