@@ -52,6 +52,15 @@ build_preset() {
         cmake --preset "$preset" -B "$dir" >/dev/null
     fi
     if [ $# -gt 0 ]; then
+        # A tree configured before one of these targets was added knows nothing of it.
+        local targets target
+        targets="$(cmake --build "$dir" --target help 2>/dev/null)"
+        for target in "$@"; do
+            if ! grep -qE -- "(^|[ .])$target( |$)" <<<"$targets"; then
+                cmake "$dir" >/dev/null
+                break
+            fi
+        done
         cmake --build "$dir" -j "$(nproc)" --target "$@"
     else
         cmake --build "$dir" -j "$(nproc)"
