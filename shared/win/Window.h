@@ -32,6 +32,7 @@ protected:
     // bar; when it cannot be made, the owner frees the bar.
     bool CreateWindowAt(const WindowClassSpec& cls, const char* title, DWORD style, DWORD exStyle,
                         const RECT& bounds, HWND owner, UniqueMenu menu);
+    // A window without a menu bar; for a child window, `menu` is its control id.
     bool CreateWindowAt(const WindowClassSpec& cls, const char* title, DWORD style, DWORD exStyle,
                         const RECT& bounds, HWND owner, HMENU menu = nullptr);
 
