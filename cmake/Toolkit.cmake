@@ -12,6 +12,16 @@ function(toolkit_compile_options target)
     endif()
 endfunction()
 
+# toolkit_shipped_binary(target): a program that a release ships is stripped of its
+# symbol tables in release builds (what the tests run is what users get) and, on Linux,
+# linked statically so it runs on any x86-64 system without libraries of ours.
+function(toolkit_shipped_binary target)
+    target_link_options(${target} PRIVATE $<$<CONFIG:Release>:-s>)
+    if(NOT WIN32 AND NOT TOOLKIT_SANITIZE)
+        target_link_options(${target} PRIVATE -static)
+    endif()
+endfunction()
+
 # add_toolkit_program(target
 #     OUTPUT_NAME Tollbeck  VERSION 1.0.9.0  DESCRIPTION "..."
 #     EXECUTION_LEVEL asInvoker|highestAvailable  ICON_COLOR rrggbb ICON_LETTER T
@@ -54,6 +64,9 @@ function(add_toolkit_program target)
     target_include_directories(${target} PRIVATE ${TOOLKIT_ROOT}/cmake)
     target_link_libraries(${target} PRIVATE ${P_LIBS})
     toolkit_compile_options(${target})
+    toolkit_shipped_binary(${target})
+    # The release's README says which programs ask for administrator rights.
+    set_property(GLOBAL PROPERTY TOOLKIT_EXECUTION_LEVEL_${target} ${P_EXECUTION_LEVEL})
 endfunction()
 
 # add_wine_test(target SOURCES ... [LIBS ...] [PROGRAMS prog1 prog2] [WINDOWS])

@@ -67,19 +67,29 @@ build_preset() {
     fi
 }
 
-# The CMake target of a program name (kestrin -> Kestrin; abouthost is the test host).
+# The CMake target of a program name (kestrin -> Kestrin; abouthost is the test host;
+# marrowby, the launcher, runs from the folder that gathers the whole suite).
 program_target() {
-    if [ "$1" = abouthost ]; then
-        echo AboutHost
-    else
-        echo "${1^}"
-    fi
+    case "$1" in
+    abouthost) echo AboutHost ;;
+    marrowby) echo suite ;;
+    *) echo "${1^}" ;;
+    esac
 }
 
 # Program name (lower case) -> executable base name.
 program_exe() {
     local name="$1"
     echo "${name^}"
+}
+
+# The folder of the windows tree that holds a program's executable.
+program_dir() {
+    case "$1" in
+    abouthost) echo "$(build_dir windows)/shared/tests" ;;
+    marrowby) echo "$(build_dir windows)/suite" ;;
+    *) echo "$(build_dir windows)/$1" ;;
+    esac
 }
 
 # Lists the programs that exist so far.

@@ -1,0 +1,345 @@
+#include "frmMain.h"
+
+#include "Ids.h"
+#include "frmAbout.h"
+#include "win/Layout.h"
+#include "win/ListView.h"
+#include "win/Ui.h"
+
+#include <shlobj.h>
+
+#include <array>
+
+namespace {
+
+using win::ControlKind;
+namespace id = launcher::id;
+
+const wchar_t kClassName[] = L"MarrowbyLauncher";
+
+// Client area, in twips.
+constexpr int kClientWidth = 7800;
+constexpr int kClientHeight = 4960;
+constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+constexpr DWORD kExStyle = WS_EX_CONTROLPARENT;
+
+constexpr int kNameColumnWidth = 1560; // twips
+constexpr int kIconSize = 32;          // pixels at 96 DPI
+
+const win::ControlSpec kLayout[] = {
+    // Tall enough for the five rows of 32-pixel icons without a scroll bar.
+    {ControlKind::ListView, id::lvwPrograms, 0, 120, 120, 7560, 3300, nullptr, LVS_NOSORTHEADER},
+    {ControlKind::Label, id::lblDetail, 0, 120, 3540, 5880, 1300, nullptr},
+    {ControlKind::Button, id::cmdOpen, 0, 6240, 3540, 1440, 375, "&Open", BS_DEFPUSHBUTTON},
+};
+
+struct MenuItem {
+    int id; // 0: a separator
+    const char* text;
+};
+
+const MenuItem kFileItems[] = {
+    {id::onFileOpen, "&Open\tEnter"}, {0, nullptr}, {id::onFileExit, "E&xit"}};
+const MenuItem kHelpItems[] = {{id::onHelp, "&About Marrowby"}};
+
+struct MenuSpec {
+    const char* title;
+    std::span<const MenuItem> items;
+};
+
+const MenuSpec kMenus[] = {{"&File", kFileItems}, {"&Help", kHelpItems}};
+
+HMENU CreateMenuBar() {
+    HMENU bar = CreateMenu();
+    for (const MenuSpec& menu : kMenus) {
+        HMENU popup = CreatePopupMenu();
+        for (const MenuItem& item : menu.items) {
+            if (item.id == 0) {
+                AppendMenuA(popup, MF_SEPARATOR, 0, nullptr);
+            } else {
+                AppendMenuA(popup, MF_STRING, static_cast<UINT_PTR>(item.id), item.text);
+            }
+        }
+        AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(popup), menu.title);
+    }
+    return bar;
+}
+
+void SetRowText(HWND lv, int row, int column, const std::wstring& text) {
+    LVITEMW item{};
+    item.iSubItem = column;
+    item.pszText = const_cast<wchar_t*>(text.c_str());
+    SendMessageW(lv, LVM_SETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+}
+
+// The program's own icon, read from its file; the stock program icon when it has none.
+win::UniqueIcon ProgramIcon(const std::wstring& path, int size) {
+    HICON icon = nullptr;
+    if (!path.empty() &&
+        SHDefExtractIconW(path.c_str(), 0, 0, &icon, nullptr, static_cast<UINT>(size)) == S_OK) {
+        return win::UniqueIcon(icon);
+    }
+    return win::UniqueIcon(
+        CopyIcon(LoadIconW(nullptr, reinterpret_cast<LPCWSTR>(IDI_APPLICATION))));
+}
+
+} // namespace
+
+bool frmMain::Show() {
+    const RECT bounds = win::CenteredClientRectTwips(kClientWidth, kClientHeight, kStyle, kExStyle,
+                                                     true, win::WindowDpi(nullptr));
+    HMENU menu = CreateMenuBar();
+    if (!CreateWindowAt({kClassName}, "Marrowby", kStyle, kExStyle, bounds, nullptr, menu)) {
+        DestroyMenu(menu); // only a window that exists frees its menu
+        return false;
+    }
+    CreateLayout();
+    if (!Form_Load()) {
+        DestroyWindow(Hwnd());
+        return false;
+    }
+    ShowWindow(Hwnd(), SW_SHOW);
+    SetFocus(lvwPrograms);
+    return true;
+}
+
+void frmMain::CreateLayout() {
+    const int dpi = win::WindowDpi(Hwnd());
+    font_.Reset(win::CreatePointFont("Tahoma", 8.25, false, dpi));
+    SendMessageW(Hwnd(), WM_SETFONT, reinterpret_cast<WPARAM>(font_.Get()), FALSE);
+    const std::array<HFONT, 1> fonts{font_.Get()};
+    win::CreateControls(Hwnd(), kLayout, fonts);
+    lvwPrograms = win::FindControl(Hwnd(), id::lvwPrograms);
+    lblDetail = win::FindControl(Hwnd(), id::lblDetail);
+    cmdOpen = win::FindControl(Hwnd(), id::cmdOpen);
+
+    win::lv::SetExtendedStyle(lvwPrograms, LVS_EX_FULLROWSELECT);
+    const int nameWidth = win::TwipsToPixels(kNameColumnWidth, dpi);
+    RECT client{};
+    GetClientRect(lvwPrograms, &client);
+    win::lv::AddColumn(lvwPrograms, "Program", nameWidth);
+    win::lv::AddColumn(lvwPrograms, "Description",
+                       client.right - nameWidth - GetSystemMetrics(SM_CXVSCROLL));
+
+    // The small image list sets the row height: icons at the size of a desktop icon.
+    const int iconSize = MulDiv(kIconSize, dpi, 96);
+    ilsPrograms.Reset(ImageList_Create(iconSize, iconSize, ILC_COLOR32 | ILC_MASK,
+                                       static_cast<int>(mdlPrograms::Programs().size()), 0));
+    SendMessageW(lvwPrograms, LVM_SETIMAGELIST, LVSIL_SMALL,
+                 reinterpret_cast<LPARAM>(ilsPrograms.Get()));
+}
+
+bool frmMain::Form_Load() {
+    if (win::AnotherInstanceRunning("Marrowby.Launcher")) {
+        BringFirstCopyForward();
+        return false;
+    }
+    folder_ = mdlPrograms::OwnFolder();
+    RefreshPrograms();
+    win::lv::Select(lvwPrograms, 0);
+    return true;
+}
+
+void frmMain::BringFirstCopyForward() {
+    HWND other = nullptr;
+    while ((other = FindWindowExW(nullptr, other, kClassName, nullptr)) != nullptr) {
+        if (other != Hwnd()) {
+            if (IsIconic(other)) {
+                ShowWindow(other, SW_RESTORE);
+            }
+            SetForegroundWindow(other);
+            return;
+        }
+    }
+}
+
+void frmMain::RefreshPrograms() {
+    const auto programs = mdlPrograms::Programs();
+    const int iconSize = MulDiv(kIconSize, win::WindowDpi(Hwnd()), 96);
+    const bool first = states_.empty();
+    states_.resize(programs.size());
+    for (size_t i = 0; i < programs.size(); ++i) {
+        const mdlPrograms::Program& program = programs[i];
+        mdlPrograms::Availability state = mdlPrograms::Check(folder_, program);
+        if (!first && state.ready == states_[i].ready && state.reason == states_[i].reason) {
+            continue;
+        }
+        const int row = static_cast<int>(i);
+        const win::UniqueIcon icon =
+            ProgramIcon(state.ready ? folder_ + program.fileName : std::wstring(), iconSize);
+        if (first) {
+            ImageList_AddIcon(ilsPrograms.Get(), icon.Get());
+            LVITEMW item{};
+            item.mask = LVIF_TEXT | LVIF_IMAGE;
+            item.iItem = row;
+            item.pszText = const_cast<wchar_t*>(program.name);
+            item.iImage = row;
+            SendMessageW(lvwPrograms, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+        } else {
+            ImageList_ReplaceIcon(ilsPrograms.Get(), row, icon.Get());
+        }
+        SetRowText(lvwPrograms, row, 1, state.ready ? program.description : state.reason);
+        // The "cut" look dims the icon of a program that cannot be started.
+        LVITEMW look{};
+        look.stateMask = LVIS_CUT;
+        look.state = state.ready ? 0 : LVIS_CUT;
+        SendMessageW(lvwPrograms, LVM_SETITEMSTATE, static_cast<WPARAM>(row),
+                     reinterpret_cast<LPARAM>(&look));
+        states_[i] = std::move(state);
+        InvalidateRect(lvwPrograms, nullptr, TRUE);
+    }
+    ShowDetail();
+}
+
+void frmMain::ShowDetail() {
+    const int row = win::lv::SelectedRow(lvwPrograms);
+    if (row < 0 || row >= static_cast<int>(states_.size())) {
+        SetWindowTextW(lblDetail, L"");
+        EnableWindow(cmdOpen, FALSE);
+        return;
+    }
+    const mdlPrograms::Availability& state = states_[static_cast<size_t>(row)];
+    std::wstring text = mdlPrograms::Programs()[static_cast<size_t>(row)].description;
+    if (!state.ready) {
+        text = state.reason + L"\n\n" + text;
+    }
+    SetWindowTextW(lblDetail, text.c_str());
+    EnableWindow(cmdOpen, state.ready ? TRUE : FALSE);
+}
+
+void frmMain::OpenProgram(int row) {
+    if (row < 0 || row >= static_cast<int>(states_.size())) {
+        return;
+    }
+    const size_t index = static_cast<size_t>(row);
+    if (!states_[index].ready) {
+        MessageBeep(MB_ICONWARNING); // the row already says why
+        return;
+    }
+    const mdlPrograms::Program& program = mdlPrograms::Programs()[index];
+    // The file may have gone since the list was drawn: say so, and show it.
+    RefreshPrograms();
+    DWORD error = 0;
+    std::wstring why;
+    if (!states_[index].ready) {
+        why = states_[index].reason;
+    } else {
+        win::ProcessInfo started;
+        error = mdlPrograms::Start(folder_ + program.fileName, folder_, started);
+        if (error == 0 || error == ERROR_CANCELLED) { // cancelled: the user said no to Windows
+            return;
+        }
+        why = mdlPrograms::ErrorText(error);
+    }
+    win::MsgBox(Hwnd(), L"Cannot start " + std::wstring(program.name) + L".\n\n" + why, L"Marrowby",
+                MB_OK | MB_ICONEXCLAMATION);
+}
+
+void frmMain::Form_Activate() {
+    // A program copied into the folder, or taken away, shows as soon as the user comes back.
+    RefreshPrograms();
+}
+
+void frmMain::cmdOpen_Click() {
+    OpenProgram(win::lv::SelectedRow(lvwPrograms));
+}
+
+void frmMain::lvwPrograms_DblClick(int row) {
+    OpenProgram(row);
+}
+
+void frmMain::lvwPrograms_ItemChanged() {
+    ShowDetail();
+}
+
+LRESULT frmMain::lvwPrograms_CustomDraw(NMLVCUSTOMDRAW& draw) {
+    switch (draw.nmcd.dwDrawStage) {
+    case CDDS_PREPAINT:
+        return CDRF_NOTIFYITEMDRAW;
+    case CDDS_ITEMPREPAINT: {
+        const size_t row = draw.nmcd.dwItemSpec;
+        if (row < states_.size() && !states_[row].ready) {
+            draw.clrText = GetSysColor(COLOR_GRAYTEXT);
+            return CDRF_NEWFONT;
+        }
+        return CDRF_DODEFAULT;
+    }
+    default:
+        return CDRF_DODEFAULT;
+    }
+}
+
+void frmMain::onFileExit_Click() {
+    DestroyWindow(Hwnd());
+}
+
+void frmMain::onHelp_Click() {
+    // The launcher stands for the whole toolkit: its version is the release's, all of it.
+    const win::Version v = win::ProgramVersion();
+    frmAbout::ShowModal(Hwnd(), {"Marrowby",
+                                 "Version: " + std::to_string(v.major) + "." +
+                                     std::to_string(v.minor) + "." + std::to_string(v.build),
+                                 frmAbout::TopmostWhen::Loaded});
+}
+
+void frmMain::Form_Command(int command) {
+    switch (command) {
+    case id::cmdOpen:
+    case id::onFileOpen:
+        cmdOpen_Click();
+        break;
+    case id::onFileExit:
+        onFileExit_Click();
+        break;
+    case id::onHelp:
+        onHelp_Click();
+        break;
+    default:
+        break;
+    }
+}
+
+LRESULT frmMain::Form_Notify(const NMHDR& header) {
+    if (header.idFrom != static_cast<UINT_PTR>(id::lvwPrograms)) {
+        return 0;
+    }
+    switch (header.code) {
+    case NM_DBLCLK:
+        lvwPrograms_DblClick(reinterpret_cast<const NMITEMACTIVATE&>(header).iItem);
+        break;
+    case NM_RETURN:
+        cmdOpen_Click();
+        break;
+    case LVN_ITEMCHANGED:
+        if ((reinterpret_cast<const NMLISTVIEW&>(header).uChanged & LVIF_STATE) != 0) {
+            lvwPrograms_ItemChanged();
+        }
+        break;
+    case NM_CUSTOMDRAW:
+        return lvwPrograms_CustomDraw(
+            *reinterpret_cast<NMLVCUSTOMDRAW*>(const_cast<NMHDR*>(&header)));
+    default:
+        break;
+    }
+    return 0;
+}
+
+LRESULT frmMain::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
+    switch (msg) {
+    case WM_COMMAND:
+        Form_Command(LOWORD(wp));
+        return 0;
+    case WM_NOTIFY:
+        return Form_Notify(*reinterpret_cast<const NMHDR*>(lp));
+    case WM_ACTIVATE:
+        if (LOWORD(wp) != WA_INACTIVE && !folder_.empty()) {
+            Form_Activate();
+        }
+        return Default(msg, wp, lp);
+    case WM_DESTROY:
+        PostQuitMessage(0);
+        return 0;
+    default:
+        return Default(msg, wp, lp);
+    }
+}

@@ -1,0 +1,292 @@
+// The launcher's window, driven from outside as a user would, each case from a folder of
+// its own that holds a copy of Marrowby.exe and of the programs the case needs.
+#include "Ids.h"
+#include "UiDriver.h"
+#include "frmAbout.h"
+#include "mdlPrograms.h"
+
+#include <gtest/gtest.h>
+#include <tlhelp32.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace id = launcher::id;
+
+std::wstring Wide(const char* utf8) {
+    std::wstring out(static_cast<size_t>(MultiByteToWideChar(CP_UTF8, 0, utf8, -1, nullptr, 0)),
+                     L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8, -1, out.data(), static_cast<int>(out.size()));
+    out.resize(out.size() - 1);
+    return out;
+}
+
+std::string Ansi(const std::wstring& text) {
+    std::string out(static_cast<size_t>(WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, nullptr, 0,
+                                                            nullptr, nullptr)),
+                    '\0');
+    WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, out.data(), static_cast<int>(out.size()),
+                        nullptr, nullptr);
+    out.resize(out.size() - 1);
+    return out;
+}
+
+// The suite's programs as built, by the name the launcher lists them under.
+const std::pair<const wchar_t*, const char*> kBuilt[] = {
+    {L"Kestrin", TOOLKIT_PROGRAM_KESTRIN},   {L"Tollbeck", TOOLKIT_PROGRAM_TOLLBECK},
+    {L"Quenwick", TOOLKIT_PROGRAM_QUENWICK}, {L"Orvell", TOOLKIT_PROGRAM_ORVELL},
+    {L"Zandock", TOOLKIT_PROGRAM_ZANDOCK},
+};
+
+std::vector<DWORD> ChildrenOf(DWORD parent) {
+    std::vector<DWORD> children;
+    win::UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    if (snapshot.Get() == INVALID_HANDLE_VALUE) {
+        snapshot.Release();
+        return children;
+    }
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32FirstW(snapshot.Get(), &entry); more;
+         more = Process32NextW(snapshot.Get(), &entry)) {
+        if (entry.th32ParentProcessID == parent) {
+            children.push_back(entry.th32ProcessID);
+        }
+    }
+    return children;
+}
+
+std::wstring ImagePath(HANDLE process) {
+    wchar_t path[1024] = {};
+    DWORD size = static_cast<DWORD>(std::size(path));
+    if (!QueryFullProcessImageNameW(process, 0, path, &size)) {
+        return L"(no image path: error " + std::to_wstring(GetLastError()) + L")";
+    }
+    return path;
+}
+
+class Launcher : public ::testing::Test {
+protected:
+    void TearDown() override {
+        if (main != nullptr) {
+            program.Close(main);
+        }
+        for (win::UniqueHandle& child : children_) {
+            TerminateProcess(child.Get(), 0);
+            WaitForSingleObject(child.Get(), 5000);
+        }
+        std::error_code ignored;
+        fs::remove_all(root_, ignored);
+    }
+
+    // Makes the folder with Marrowby.exe and the programs not named in `leaveOut`, and
+    // starts the launcher from it.
+    void StartFrom(const std::set<std::wstring>& leaveOut = {}) {
+        wchar_t temp[MAX_PATH] = {};
+        GetTempPathW(MAX_PATH, temp);
+        root_ = fs::path(temp) / (L"Marrowby suite " + std::to_wstring(GetCurrentProcessId()));
+        fs::remove_all(root_);
+        fs::create_directories(root_);
+        folder = root_.wstring() + L"\\";
+        ASSERT_TRUE(CopyFileW(Wide(TOOLKIT_PROGRAM_MARROWBY).c_str(),
+                              (folder + L"Marrowby.exe").c_str(), FALSE));
+        for (const auto& [name, built] : kBuilt) {
+            if (leaveOut.count(name) == 0) {
+                ASSERT_TRUE(
+                    CopyFileW(Wide(built).c_str(), (folder + name + L".exe").c_str(), FALSE));
+            }
+        }
+        ASSERT_TRUE(program.Start(Ansi(folder + L"Marrowby.exe")));
+        main = program.WaitForWindow("Marrowby");
+        ASSERT_NE(main, nullptr);
+        list = ui::Control(main, id::lvwPrograms);
+        open = ui::Control(main, id::cmdOpen);
+        ASSERT_NE(list, nullptr);
+        ASSERT_NE(open, nullptr);
+    }
+
+    // Waits for the next process the launcher starts and takes it over; its image path.
+    std::wstring NextStarted() {
+        DWORD found = 0;
+        ui::WaitFor(
+            [&] {
+                for (DWORD child : ChildrenOf(program.Id())) {
+                    if (seen_.insert(child).second) {
+                        found = child;
+                        return true;
+                    }
+                }
+                return false;
+            },
+            15s);
+        if (found == 0) {
+            return L"(nothing started)";
+        }
+        children_.emplace_back(OpenProcess(
+            PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE | SYNCHRONIZE, FALSE, found));
+        if (!children_.back()) {
+            return L"(cannot open process " + std::to_wstring(found) + L": error " +
+                   std::to_wstring(GetLastError()) + L")";
+        }
+        // Wine knows the image only once the new process has loaded it.
+        std::wstring path;
+        ui::WaitFor([&] {
+            path = ImagePath(children_.back().Get());
+            return !path.empty() && path.front() != L'(';
+        });
+        return path;
+    }
+
+    std::wstring ExpectedPath(const std::wstring& name) const { return folder + name + L".exe"; }
+
+    ui::Program program;
+    HWND main = nullptr;
+    HWND list = nullptr;
+    HWND open = nullptr;
+    std::wstring folder;
+
+private:
+    fs::path root_;
+    std::set<DWORD> seen_;
+    std::vector<win::UniqueHandle> children_;
+};
+
+bool SamePath(const std::wstring& a, const std::wstring& b) {
+    return CompareStringOrdinal(a.c_str(), -1, b.c_str(), -1, TRUE) == CSTR_EQUAL;
+}
+
+TEST_F(Launcher, ListsTheFiveProgramsWithTheirDescriptions) {
+    StartFrom();
+    EXPECT_EQ(ui::Text(main), "Marrowby");
+    const auto programs = mdlPrograms::Programs();
+    ASSERT_EQ(ui::RowCount(list), static_cast<int>(programs.size()));
+    for (int row = 0; row < static_cast<int>(programs.size()); ++row) {
+        const mdlPrograms::Program& p = programs[static_cast<size_t>(row)];
+        EXPECT_EQ(ui::RowText(list, row, 0), Ansi(p.name));
+        EXPECT_EQ(ui::RowText(list, row, 1), Ansi(p.description));
+        ui::SelectRow(list, row);
+        EXPECT_TRUE(ui::WaitFor([&] { return ui::SelectedRow(list) == row; })) << row;
+        EXPECT_TRUE(ui::WaitFor([&] {
+            return ui::Text(ui::Control(main, id::lblDetail)) == Ansi(p.description);
+        })) << row;
+        EXPECT_TRUE(IsWindowEnabled(open)) << row;
+    }
+}
+
+TEST_F(Launcher, StartsEachProgramFromItsOwnFolderByFullPath) {
+    StartFrom();
+    enum class Way { DoubleClick, Enter, OpenButton, Menu };
+    const struct {
+        int row;
+        const wchar_t* name;
+        Way way;
+    } cases[] = {
+        {0, L"Kestrin", Way::DoubleClick}, {1, L"Tollbeck", Way::Enter},
+        {2, L"Quenwick", Way::OpenButton}, {3, L"Orvell", Way::Menu},
+        {4, L"Zandock", Way::Enter},
+    };
+    for (const auto& c : cases) {
+        if (c.way == Way::DoubleClick) {
+            ui::DoubleClickRow(list, c.row);
+        } else {
+            ui::SelectRow(list, c.row);
+            ASSERT_TRUE(ui::WaitFor([&] { return ui::SelectedRow(list) == c.row; })) << c.row;
+            if (c.way == Way::Enter) {
+                ui::PressKey(list, VK_RETURN);
+            } else if (c.way == Way::OpenButton) {
+                ui::Click(open);
+            } else {
+                ui::Command(main, id::onFileOpen);
+            }
+        }
+        const std::wstring started = NextStarted();
+        EXPECT_TRUE(SamePath(started, ExpectedPath(c.name)))
+            << Ansi(c.name) << " started " << Ansi(started);
+    }
+    EXPECT_TRUE(program.Running()) << "the launcher stays";
+}
+
+TEST_F(Launcher, AMissingProgramIsShownDisabledWithTheReason) {
+    StartFrom({L"Orvell"});
+    const std::string reason = "Not available: Orvell.exe is not in the launcher's folder, " +
+                               Ansi(folder.substr(0, folder.size() - 1)) + ".";
+    EXPECT_EQ(ui::RowText(list, 3, 0), "Orvell");
+    EXPECT_EQ(ui::RowText(list, 3, 1), reason);
+    EXPECT_EQ(ui::RowText(list, 4, 1), Ansi(mdlPrograms::Programs()[4].description));
+
+    ui::SelectRow(list, 3);
+    EXPECT_TRUE(ui::WaitFor([&] { return !IsWindowEnabled(open); }));
+    EXPECT_EQ(ui::Text(ui::Control(main, id::lblDetail)).rfind(reason, 0), 0u);
+
+    // Neither a double click nor Enter starts it: the next program started is Zandock.
+    ui::DoubleClickRow(list, 3);
+    ui::PressKey(list, VK_RETURN);
+    ui::DoubleClickRow(list, 4);
+    EXPECT_TRUE(SamePath(NextStarted(), ExpectedPath(L"Zandock")));
+    ui::SelectRow(list, 0);
+    EXPECT_TRUE(ui::WaitFor([&] { return IsWindowEnabled(open) != FALSE; }));
+}
+
+TEST_F(Launcher, AProgramTakenAwayAfterListingIsReportedAndShownDisabled) {
+    StartFrom();
+    ASSERT_TRUE(DeleteFileW(ExpectedPath(L"Quenwick").c_str()));
+    ui::SelectRow(list, 2);
+    ASSERT_TRUE(ui::WaitFor([&] { return ui::SelectedRow(list) == 2; }));
+    ui::Click(open);
+    HWND box = ui::WaitForDialog(program.Id(), "Marrowby");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(ui::MessageText(box).rfind("Cannot start Quenwick.", 0), 0u) << ui::MessageText(box);
+    EXPECT_NE(ui::MessageText(box).find("Quenwick.exe is not in the launcher's folder"),
+              std::string::npos);
+    EXPECT_TRUE(ui::Answer(box, IDOK));
+    EXPECT_EQ(ui::RowText(list, 2, 1).rfind("Not available: Quenwick.exe", 0), 0u);
+    EXPECT_FALSE(IsWindowEnabled(open));
+}
+
+TEST_F(Launcher, AProgramPutBackIsOfferedOnceTheWindowIsActiveAgain) {
+    StartFrom({L"Zandock"});
+    ASSERT_EQ(ui::RowText(list, 4, 1).rfind("Not available", 0), 0u);
+    ASSERT_TRUE(
+        CopyFileW(Wide(TOOLKIT_PROGRAM_ZANDOCK).c_str(), ExpectedPath(L"Zandock").c_str(), FALSE));
+    // Going to About and back makes the window active again, as any switch back would.
+    ui::Command(main, id::onHelp);
+    HWND about = program.WaitForWindow("About");
+    ASSERT_NE(about, nullptr);
+    ui::Click(ui::Control(about, frmAbout::cmdOK));
+    EXPECT_TRUE(ui::WaitFor([&] {
+        return ui::RowText(list, 4, 1) == Ansi(mdlPrograms::Programs()[4].description);
+    })) << ui::RowText(list, 4, 1);
+    ui::DoubleClickRow(list, 4);
+    const std::wstring started = NextStarted();
+    EXPECT_TRUE(SamePath(started, ExpectedPath(L"Zandock"))) << Ansi(started);
+}
+
+TEST_F(Launcher, AboutShowsTheToolkitsVersion) {
+    StartFrom();
+    ui::Command(main, id::onHelp);
+    HWND about = program.WaitForWindow("About");
+    ASSERT_NE(about, nullptr);
+    EXPECT_EQ(ui::Text(ui::Control(about, frmAbout::lblProduct)), "Marrowby");
+    EXPECT_EQ(ui::Text(ui::Control(about, frmAbout::lblVersion)), "Version: " TOOLKIT_VERSION);
+    ui::Click(ui::Control(about, frmAbout::cmdOK));
+    EXPECT_TRUE(ui::WaitFor([&] { return !IsWindow(about); }));
+}
+
+TEST_F(Launcher, ASecondCopyEndsAtOnceAndLeavesTheFirst) {
+    StartFrom();
+    ui::Program second;
+    ASSERT_TRUE(second.Start(Ansi(folder + L"Marrowby.exe")));
+    EXPECT_TRUE(second.WaitForExit(10s));
+    EXPECT_EQ(second.ExitCode(), 0u);
+    EXPECT_TRUE(program.Running());
+    EXPECT_TRUE(IsWindowVisible(main));
+}
+
+} // namespace
