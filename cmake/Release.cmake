@@ -8,6 +8,9 @@
 # Each takes the repository's licence file, when it has one. Included last by the root
 # CMakeLists.txt, so that every target it ships exists.
 
+# The release number, for scripts/package to name the archives by.
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/release-version.txt CONTENT "${PROJECT_VERSION}\n")
+
 file(GLOB toolkit_licence ${CMAKE_SOURCE_DIR}/LICENSE* ${CMAKE_SOURCE_DIR}/LICENCE*
      ${CMAKE_SOURCE_DIR}/COPYING*)
 
