@@ -5,7 +5,7 @@
 
 #include <windows.h>
 
-namespace launcher::id {
+namespace ids {
 
 // Controls.
 constexpr int lvwPrograms = 100;
@@ -14,8 +14,8 @@ constexpr int lblDetail = 101;
 constexpr int cmdOpen = IDOK;
 
 // Menu items.
-constexpr int onFileOpen = 200;
-constexpr int onFileExit = 201;
+constexpr int onOpen = 200;
+constexpr int onExit = 201;
 constexpr int onHelp = mdlMain::kAboutCommandId;
 
-} // namespace launcher::id
+} // namespace ids

@@ -4,16 +4,14 @@
 #include "frmAbout.h"
 #include "win/Layout.h"
 #include "win/ListView.h"
+#include "win/Menu.h"
 #include "win/Ui.h"
 
 #include <shlobj.h>
 
-#include <array>
-
 namespace {
 
 using win::ControlKind;
-namespace id = launcher::id;
 
 const wchar_t kClassName[] = L"MarrowbyLauncher";
 
@@ -26,44 +24,19 @@ constexpr DWORD kExStyle = WS_EX_CONTROLPARENT;
 constexpr int kNameColumnWidth = 1560; // twips
 constexpr int kIconSize = 32;          // pixels at 96 DPI
 
-const win::ControlSpec kLayout[] = {
+constexpr win::FontSpec kFonts[] = {{"Tahoma", 8.25}};
+
+constexpr win::ControlSpec kLayout[] = {
     // Tall enough for the five rows of 32-pixel icons without a scroll bar.
-    {ControlKind::ListView, id::lvwPrograms, 0, 120, 120, 7560, 3300, nullptr, LVS_NOSORTHEADER},
-    {ControlKind::Label, id::lblDetail, 0, 120, 3540, 5880, 1300, nullptr},
-    {ControlKind::Button, id::cmdOpen, 0, 6240, 3540, 1440, 375, "&Open", BS_DEFPUSHBUTTON},
+    {ControlKind::ListView, ids::lvwPrograms, 0, 120, 120, 7560, 3300, nullptr, LVS_NOSORTHEADER},
+    {ControlKind::Label, ids::lblDetail, 0, 120, 3540, 5880, 1300, nullptr},
+    {ControlKind::Button, ids::cmdOpen, 0, 6240, 3540, 1440, 375, "&Open", BS_DEFPUSHBUTTON},
 };
 
-struct MenuItem {
-    int id; // 0: a separator
-    const char* text;
-};
-
-const MenuItem kFileItems[] = {
-    {id::onFileOpen, "&Open\tEnter"}, {0, nullptr}, {id::onFileExit, "E&xit"}};
-const MenuItem kHelpItems[] = {{id::onHelp, "&About Marrowby"}};
-
-struct MenuSpec {
-    const char* title;
-    std::span<const MenuItem> items;
-};
-
-const MenuSpec kMenus[] = {{"&File", kFileItems}, {"&Help", kHelpItems}};
-
-HMENU CreateMenuBar() {
-    HMENU bar = CreateMenu();
-    for (const MenuSpec& menu : kMenus) {
-        HMENU popup = CreatePopupMenu();
-        for (const MenuItem& item : menu.items) {
-            if (item.id == 0) {
-                AppendMenuA(popup, MF_SEPARATOR, 0, nullptr);
-            } else {
-                AppendMenuA(popup, MF_STRING, static_cast<UINT_PTR>(item.id), item.text);
-            }
-        }
-        AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(popup), menu.title);
-    }
-    return bar;
-}
+constexpr win::MenuItem kFileItems[] = {
+    {ids::onOpen, "&Open\tEnter"}, win::kSeparator, {ids::onExit, "E&xit"}};
+constexpr win::MenuItem kHelpItems[] = {{ids::onHelp, "&About Marrowby"}};
+constexpr win::MenuSpec kMenus[] = {{"&File", kFileItems}, {"&Help", kHelpItems}};
 
 void SetRowText(HWND lv, int row, int column, const std::wstring& text) {
     LVITEMW item{};
@@ -85,12 +58,11 @@ win::UniqueIcon ProgramIcon(const std::wstring& path, int size) {
 
 } // namespace
 
-bool frmMain::Show() {
+bool frmMain::Load() {
     const RECT bounds = win::CenteredClientRectTwips(kClientWidth, kClientHeight, kStyle, kExStyle,
                                                      true, win::WindowDpi(nullptr));
-    HMENU menu = CreateMenuBar();
-    if (!CreateWindowAt({kClassName}, "Marrowby", kStyle, kExStyle, bounds, nullptr, menu)) {
-        DestroyMenu(menu); // only a window that exists frees its menu
+    if (!CreateWindowAt({kClassName}, "Marrowby", kStyle, kExStyle, bounds, nullptr,
+                        win::CreateMenuBar<kMenus>())) {
         return false;
     }
     CreateLayout();
@@ -98,21 +70,14 @@ bool frmMain::Show() {
         DestroyWindow(Hwnd());
         return false;
     }
-    ShowWindow(Hwnd(), SW_SHOW);
-    SetFocus(lvwPrograms);
     return true;
 }
 
 void frmMain::CreateLayout() {
-    const int dpi = win::WindowDpi(Hwnd());
-    font_.Reset(win::CreatePointFont("Tahoma", 8.25, false, dpi));
-    SendMessageW(Hwnd(), WM_SETFONT, reinterpret_cast<WPARAM>(font_.Get()), FALSE);
-    const std::array<HFONT, 1> fonts{font_.Get()};
-    win::CreateControls(Hwnd(), kLayout, fonts);
-    lvwPrograms = win::FindControl(Hwnd(), id::lvwPrograms);
-    lblDetail = win::FindControl(Hwnd(), id::lblDetail);
-    cmdOpen = win::FindControl(Hwnd(), id::cmdOpen);
+    // Unicode controls: the names and reasons hold paths, which may hold any letters.
+    win::SetUpControls<kLayout, kFonts, kBindings>(*this, fonts_, win::Charset::Unicode);
 
+    const int dpi = win::WindowDpi(Hwnd());
     win::lv::SetExtendedStyle(lvwPrograms, LVS_EX_FULLROWSELECT);
     const int nameWidth = win::TwipsToPixels(kNameColumnWidth, dpi);
     RECT client{};
@@ -238,18 +203,24 @@ void frmMain::OpenProgram(int row) {
 void frmMain::Form_Activate() {
     // A program copied into the folder, or taken away, shows as soon as the user comes back.
     RefreshPrograms();
+    // Windows gives the focus to the window itself; the arrow keys belong to the list.
+    if (GetFocus() == Hwnd()) {
+        SetFocus(lvwPrograms);
+    }
 }
 
 void frmMain::cmdOpen_Click() {
     OpenProgram(win::lv::SelectedRow(lvwPrograms));
 }
 
-void frmMain::lvwPrograms_DblClick(int row) {
-    OpenProgram(row);
+void frmMain::lvwPrograms_DblClick(const NMHDR& header) {
+    OpenProgram(reinterpret_cast<const NMITEMACTIVATE&>(header).iItem);
 }
 
-void frmMain::lvwPrograms_ItemChanged() {
-    ShowDetail();
+void frmMain::lvwPrograms_ItemChanged(const NMHDR& header) {
+    if ((reinterpret_cast<const NMLISTVIEW&>(header).uChanged & LVIF_STATE) != 0) {
+        ShowDetail();
+    }
 }
 
 LRESULT frmMain::lvwPrograms_CustomDraw(NMLVCUSTOMDRAW& draw) {
@@ -269,7 +240,7 @@ LRESULT frmMain::lvwPrograms_CustomDraw(NMLVCUSTOMDRAW& draw) {
     }
 }
 
-void frmMain::onFileExit_Click() {
+void frmMain::onExit_Click() {
     DestroyWindow(Hwnd());
 }
 
@@ -282,60 +253,27 @@ void frmMain::onHelp_Click() {
                                  frmAbout::TopmostWhen::Loaded});
 }
 
-void frmMain::Form_Command(int command) {
-    switch (command) {
-    case id::cmdOpen:
-    case id::onFileOpen:
-        cmdOpen_Click();
-        break;
-    case id::onFileExit:
-        onFileExit_Click();
-        break;
-    case id::onHelp:
-        onHelp_Click();
-        break;
-    default:
-        break;
-    }
-}
-
-LRESULT frmMain::Form_Notify(const NMHDR& header) {
-    if (header.idFrom != static_cast<UINT_PTR>(id::lvwPrograms)) {
-        return 0;
-    }
-    switch (header.code) {
-    case NM_DBLCLK:
-        lvwPrograms_DblClick(reinterpret_cast<const NMITEMACTIVATE&>(header).iItem);
-        break;
-    case NM_RETURN:
-        cmdOpen_Click();
-        break;
-    case LVN_ITEMCHANGED:
-        if ((reinterpret_cast<const NMLISTVIEW&>(header).uChanged & LVIF_STATE) != 0) {
-            lvwPrograms_ItemChanged();
-        }
-        break;
-    case NM_CUSTOMDRAW:
-        return lvwPrograms_CustomDraw(
-            *reinterpret_cast<NMLVCUSTOMDRAW*>(const_cast<NMHDR*>(&header)));
-    default:
-        break;
-    }
-    return 0;
-}
-
 LRESULT frmMain::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
-    switch (msg) {
-    case WM_COMMAND:
-        Form_Command(LOWORD(wp));
+    if (win::Dispatch<kRoutes>(*this, msg, wp, lp)) {
         return 0;
-    case WM_NOTIFY:
-        return Form_Notify(*reinterpret_cast<const NMHDR*>(lp));
-    case WM_ACTIVATE:
+    }
+    switch (msg) {
+    case WM_NOTIFY: {
+        // Custom draw answers with a value, which a route cannot give.
+        auto* header = reinterpret_cast<NMHDR*>(lp);
+        if (header->idFrom == static_cast<UINT_PTR>(ids::lvwPrograms) &&
+            header->code == static_cast<UINT>(NM_CUSTOMDRAW)) {
+            return lvwPrograms_CustomDraw(*reinterpret_cast<NMLVCUSTOMDRAW*>(header));
+        }
+        return 0;
+    }
+    case WM_ACTIVATE: {
+        const LRESULT result = Default(msg, wp, lp);
         if (LOWORD(wp) != WA_INACTIVE && !folder_.empty()) {
             Form_Activate();
         }
-        return Default(msg, wp, lp);
+        return result;
+    }
     case WM_DESTROY:
         PostQuitMessage(0);
         return 0;

@@ -2,8 +2,11 @@
 // click, Enter or Open starts the one chosen from the launcher's own folder.
 #pragma once
 
+#include "Ids.h"
 #include "mdlPrograms.h"
+#include "win/Form.h"
 #include "win/Handles.h"
+#include "win/Routes.h"
 #include "win/Window.h"
 
 #include <commctrl.h>
@@ -13,23 +16,21 @@
 
 class frmMain : public win::Window {
 public:
-    // Creates the window and runs its load sequence, then shows it. False when the
-    // program is to end at once (another copy runs, or the window could not be made).
-    bool Show();
+    // Creates the window hidden and runs its load sequence. False when the program is to end
+    // at once (another copy runs, or the window could not be made).
+    bool Load();
 
 private:
     LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override;
 
     bool Form_Load();
     void Form_Activate();
-    void Form_Command(int command);
-    LRESULT Form_Notify(const NMHDR& header);
 
     void cmdOpen_Click();
-    void lvwPrograms_DblClick(int row);
-    void lvwPrograms_ItemChanged();
+    void lvwPrograms_DblClick(const NMHDR& header);
+    void lvwPrograms_ItemChanged(const NMHDR& header);
     LRESULT lvwPrograms_CustomDraw(NMLVCUSTOMDRAW& draw);
-    void onFileExit_Click();
+    void onExit_Click();
     void onHelp_Click();
 
     void CreateLayout();
@@ -39,12 +40,30 @@ private:
     void ShowDetail();
     void BringFirstCopyForward();
 
+    // What each button, menu item and list event runs. Enter arrives as cmdOpen (IDOK) from
+    // the dialog manager, or as the list's NM_RETURN where no dialog manager runs.
+    static constexpr win::Route<frmMain> kRoutes[] = {
+        {ids::cmdOpen, BN_CLICKED, &frmMain::cmdOpen_Click},
+        {ids::onOpen, BN_CLICKED, &frmMain::cmdOpen_Click},
+        {ids::lvwPrograms, NM_RETURN, &frmMain::cmdOpen_Click},
+        {ids::lvwPrograms, NM_DBLCLK, &frmMain::lvwPrograms_DblClick},
+        {ids::lvwPrograms, LVN_ITEMCHANGED, &frmMain::lvwPrograms_ItemChanged},
+        {ids::onExit, BN_CLICKED, &frmMain::onExit_Click},
+        {ids::onHelp, BN_CLICKED, &frmMain::onHelp_Click},
+    };
+
     HWND lvwPrograms = nullptr;
     HWND lblDetail = nullptr;
     HWND cmdOpen = nullptr;
     win::UniqueImageList ilsPrograms;
-    win::UniqueFont font_;
+    win::Fonts fonts_;
 
     std::wstring folder_;                           // where the programs are looked for
     std::vector<mdlPrograms::Availability> states_; // one per row, as last shown
+
+    static constexpr win::Binding<frmMain> kBindings[] = {
+        {ids::lvwPrograms, &frmMain::lvwPrograms},
+        {ids::lblDetail, &frmMain::lblDetail},
+        {ids::cmdOpen, &frmMain::cmdOpen},
+    };
 };

@@ -6,8 +6,9 @@
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     mdlMain::RegisterCommonControls();
     frmMain main;
-    if (!main.Show()) {
-        return 0;
+    if (!main.Load()) {
+        return 0; // another copy runs, or the window could not be made: nothing was shown
     }
+    main.Show();
     return win::RunMessageLoop();
 }

@@ -1,5 +1,7 @@
 #include "mdlPrograms.h"
 
+#include "win/Process.h"
+
 #include <shellapi.h>
 
 namespace mdlPrograms {
@@ -64,22 +66,19 @@ Availability Check(const std::wstring& folder, const Program& program) {
 }
 
 DWORD Start(const std::wstring& path, const std::wstring& folder, win::ProcessInfo& started) {
-    std::wstring commandLine = L"\"" + path + L"\""; // CreateProcessW may write into it
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION pi{};
-    if (!CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                        folder.c_str(), &startup, &pi)) {
-        const DWORD error = GetLastError();
-        // An administrator's process that asks for more rights than it has cannot be
-        // created directly; the shell asks the user and starts it.
-        if (error == kElevationRequired) {
-            return StartElevated(path, folder, started);
-        }
-        return error;
+    win::StartOptions options;
+    options.directory = folder.c_str();
+    started = win::StartProgram(path, {}, options);
+    if (started.process) {
+        return 0;
     }
-    started = win::ProcessInfo::From(pi);
-    return 0;
+    const DWORD error = GetLastError();
+    // An administrator's process that asks for more rights than it has cannot be created
+    // directly; the shell asks the user and starts it.
+    if (error == kElevationRequired) {
+        return StartElevated(path, folder, started);
+    }
+    return error;
 }
 
 DWORD StartElevated(const std::wstring& path, const std::wstring& folder,

@@ -18,7 +18,6 @@ using namespace std::chrono_literals;
 namespace {
 
 namespace fs = std::filesystem;
-namespace id = launcher::id;
 
 std::wstring Wide(const char* utf8) {
     std::wstring out(static_cast<size_t>(MultiByteToWideChar(CP_UTF8, 0, utf8, -1, nullptr, 0)),
@@ -106,8 +105,8 @@ protected:
         ASSERT_TRUE(program.Start(Ansi(folder + L"Marrowby.exe")));
         main = program.WaitForWindow("Marrowby");
         ASSERT_NE(main, nullptr);
-        list = ui::Control(main, id::lvwPrograms);
-        open = ui::Control(main, id::cmdOpen);
+        list = ui::Control(main, ids::lvwPrograms);
+        open = ui::Control(main, ids::cmdOpen);
         ASSERT_NE(list, nullptr);
         ASSERT_NE(open, nullptr);
     }
@@ -174,7 +173,7 @@ TEST_F(Launcher, ListsTheFiveProgramsWithTheirDescriptions) {
         ui::SelectRow(list, row);
         EXPECT_TRUE(ui::WaitFor([&] { return ui::SelectedRow(list) == row; })) << row;
         EXPECT_TRUE(ui::WaitFor([&] {
-            return ui::Text(ui::Control(main, id::lblDetail)) == Ansi(p.description);
+            return ui::Text(ui::Control(main, ids::lblDetail)) == Ansi(p.description);
         })) << row;
         EXPECT_TRUE(IsWindowEnabled(open)) << row;
     }
@@ -203,7 +202,7 @@ TEST_F(Launcher, StartsEachProgramFromItsOwnFolderByFullPath) {
             } else if (c.way == Way::OpenButton) {
                 ui::Click(open);
             } else {
-                ui::Command(main, id::onFileOpen);
+                ui::Command(main, ids::onOpen);
             }
         }
         const std::wstring started = NextStarted();
@@ -223,7 +222,7 @@ TEST_F(Launcher, AMissingProgramIsShownDisabledWithTheReason) {
 
     ui::SelectRow(list, 3);
     EXPECT_TRUE(ui::WaitFor([&] { return !IsWindowEnabled(open); }));
-    EXPECT_EQ(ui::Text(ui::Control(main, id::lblDetail)).rfind(reason, 0), 0u);
+    EXPECT_EQ(ui::Text(ui::Control(main, ids::lblDetail)).rfind(reason, 0), 0u);
 
     // Neither a double click nor Enter starts it: the next program started is Zandock.
     ui::DoubleClickRow(list, 3);
@@ -256,7 +255,7 @@ TEST_F(Launcher, AProgramPutBackIsOfferedOnceTheWindowIsActiveAgain) {
     ASSERT_TRUE(
         CopyFileW(Wide(TOOLKIT_PROGRAM_ZANDOCK).c_str(), ExpectedPath(L"Zandock").c_str(), FALSE));
     // Going to About and back makes the window active again, as any switch back would.
-    ui::Command(main, id::onHelp);
+    ui::Command(main, ids::onHelp);
     HWND about = program.WaitForWindow("About");
     ASSERT_NE(about, nullptr);
     ui::Click(ui::Control(about, frmAbout::cmdOK));
@@ -270,7 +269,7 @@ TEST_F(Launcher, AProgramPutBackIsOfferedOnceTheWindowIsActiveAgain) {
 
 TEST_F(Launcher, AboutShowsTheToolkitsVersion) {
     StartFrom();
-    ui::Command(main, id::onHelp);
+    ui::Command(main, ids::onHelp);
     HWND about = program.WaitForWindow("About");
     ASSERT_NE(about, nullptr);
     EXPECT_EQ(ui::Text(ui::Control(about, frmAbout::lblProduct)), "Marrowby");
