@@ -12,12 +12,20 @@ function(toolkit_compile_options target)
     endif()
 endfunction()
 
-# toolkit_shipped_binary(target): a program that a release ships is stripped of its
-# symbol tables in release builds (what the tests run is what users get) and, on Linux,
-# linked statically so it runs on any x86-64 system without libraries of ours.
+# toolkit_shipped_binary(target [SYSTEM_LIBRARIES]): a program that a release ships is
+# stripped of its symbol tables in release builds (what the tests run is what users get)
+# and, on Linux, linked statically so it runs on any x86-64 system. SYSTEM_LIBRARIES: it
+# needs libraries of the system (hivex, whose text conversions load glibc's modules at run
+# time, which a static program cannot do reliably); only the C++ runtime is linked in.
 function(toolkit_shipped_binary target)
+    cmake_parse_arguments(S "SYSTEM_LIBRARIES" "" "" ${ARGN})
     target_link_options(${target} PRIVATE $<$<CONFIG:Release>:-s>)
-    if(NOT WIN32 AND NOT TOOLKIT_SANITIZE)
+    if(WIN32 OR TOOLKIT_SANITIZE)
+        return()
+    endif()
+    if(S_SYSTEM_LIBRARIES)
+        target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc)
+    else()
         target_link_options(${target} PRIVATE -static)
     endif()
 endfunction()

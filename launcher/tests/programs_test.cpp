@@ -1,5 +1,6 @@
 // The launcher's module with real files and real processes, in a folder whose name holds
 // letters outside any ANSI code page.
+#include "UiDriver.h"
 #include "mdlPrograms.h"
 
 #include <gtest/gtest.h>
@@ -13,14 +14,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::string_literals;
 
-std::wstring Wide(const char* utf8) {
-    std::wstring out(static_cast<size_t>(MultiByteToWideChar(CP_UTF8, 0, utf8, -1, nullptr, 0)),
-                     L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8, -1, out.data(), static_cast<int>(out.size()));
-    out.resize(out.size() - 1);
-    return out;
-}
-
 std::wstring ImagePath(HANDLE process) {
     wchar_t path[1024] = {};
     DWORD size = static_cast<DWORD>(std::size(path));
@@ -32,17 +25,6 @@ std::wstring ImagePath(HANDLE process) {
 
 bool SamePath(const std::wstring& a, const std::wstring& b) {
     return CompareStringOrdinal(a.c_str(), -1, b.c_str(), -1, TRUE) == CSTR_EQUAL;
-}
-
-// For failure messages.
-std::string Narrow(const std::wstring& text) {
-    std::string out(static_cast<size_t>(WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr,
-                                                            0, nullptr, nullptr)),
-                    '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, out.data(), static_cast<int>(out.size()),
-                        nullptr, nullptr);
-    out.resize(out.size() - 1);
-    return out;
 }
 
 class ProgramFolder : public ::testing::Test {
@@ -68,7 +50,7 @@ protected:
     // A real program copied into the folder under `name`.
     std::wstring CopyProgram(const std::wstring& name) {
         std::wstring target = folder + name;
-        EXPECT_TRUE(CopyFileW(Wide(TOOLKIT_PROGRAM_ABOUTHOST).c_str(), target.c_str(), FALSE));
+        EXPECT_TRUE(CopyFileW(ui::Wide(TOOLKIT_PROGRAM_ABOUTHOST).c_str(), target.c_str(), FALSE));
         return target;
     }
 
@@ -100,7 +82,7 @@ TEST_F(ProgramFolder, ChecksTellAProgramFromAMissingFileAndAFolder) {
         }
         const mdlPrograms::Availability state = mdlPrograms::Check(folder, kOrvell);
         EXPECT_EQ(state.ready, c.ready) << c.what;
-        EXPECT_EQ(state.reason.rfind(c.reason, 0), 0u) << c.what << ": " << Narrow(state.reason);
+        EXPECT_EQ(state.reason.rfind(c.reason, 0), 0u) << c.what << ": " << ui::Utf8(state.reason);
         EXPECT_EQ(state.reason.empty(), c.ready) << c.what;
     }
     // The reasons name the folder (without its closing backslash) and the folder entry.
@@ -119,7 +101,7 @@ TEST_F(ProgramFolder, StartRunsTheProgramAtItsFullPath) {
     ASSERT_TRUE(started.process);
     EXPECT_NE(started.processId, 0u);
     EXPECT_TRUE(SamePath(ImagePath(started.process.Get()), path))
-        << Narrow(ImagePath(started.process.Get()));
+        << ui::Utf8(ImagePath(started.process.Get()));
     EXPECT_EQ(WaitForSingleObject(started.process.Get(), 0), static_cast<DWORD>(WAIT_TIMEOUT))
         << "the program runs on";
 }
@@ -130,7 +112,7 @@ TEST_F(ProgramFolder, TheElevatedStartRunsTheProgramAtItsFullPathToo) {
     ASSERT_TRUE(started.process);
     EXPECT_EQ(started.processId, GetProcessId(started.process.Get()));
     EXPECT_TRUE(SamePath(ImagePath(started.process.Get()), path))
-        << Narrow(ImagePath(started.process.Get()));
+        << ui::Utf8(ImagePath(started.process.Get()));
 }
 
 TEST_F(ProgramFolder, AFileThatCannotStartGivesWindowsReason) {
@@ -160,7 +142,7 @@ TEST_F(ProgramFolder, AFileThatCannotStartGivesWindowsReason) {
 TEST(ErrorText, GivesWindowsWordsOrTheNumber) {
     const std::wstring known = mdlPrograms::ErrorText(ERROR_FILE_NOT_FOUND);
     EXPECT_FALSE(known.empty());
-    EXPECT_NE(known.rfind(L"Error ", 0), 0u) << Narrow(known);
+    EXPECT_NE(known.rfind(L"Error ", 0), 0u) << ui::Utf8(known);
     EXPECT_NE(known.back(), L'\n');
     EXPECT_EQ(mdlPrograms::ErrorText(0x2fffffff), L"Error 805306367.");
 }
@@ -173,9 +155,9 @@ TEST(Programs, TheFiveInTheLaunchersOrderWithTheReadmesPlainWords) {
         EXPECT_EQ(programs[i].name, names[i]);
         EXPECT_EQ(programs[i].fileName, names[i] + L".exe");
         const std::wstring description = programs[i].description;
-        EXPECT_GT(description.size(), 40u) << Narrow(names[i]);
+        EXPECT_GT(description.size(), 40u) << ui::Utf8(names[i]);
         // Markdown's marks stay in the README.
-        EXPECT_EQ(description.find_first_of(L"`*|"), std::wstring::npos) << Narrow(description);
+        EXPECT_EQ(description.find_first_of(L"`*|"), std::wstring::npos) << ui::Utf8(description);
     }
     EXPECT_NE(std::wstring(programs[0].description).find(L" kestrin-scan does the same"),
               std::wstring::npos)

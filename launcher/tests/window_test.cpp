@@ -19,22 +19,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::wstring Wide(const char* utf8) {
-    std::wstring out(static_cast<size_t>(MultiByteToWideChar(CP_UTF8, 0, utf8, -1, nullptr, 0)),
-                     L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8, -1, out.data(), static_cast<int>(out.size()));
-    out.resize(out.size() - 1);
-    return out;
-}
-
+// What an ANSI call reads back from the Unicode controls.
 std::string Ansi(const std::wstring& text) {
-    std::string out(static_cast<size_t>(WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, nullptr, 0,
-                                                            nullptr, nullptr)),
-                    '\0');
-    WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, out.data(), static_cast<int>(out.size()),
-                        nullptr, nullptr);
-    out.resize(out.size() - 1);
-    return out;
+    return ui::Ansi(ui::Utf8(text));
 }
 
 // The suite's programs as built, by the name the launcher lists them under.
@@ -88,21 +75,19 @@ protected:
     // Makes the folder with Marrowby.exe and the programs not named in `leaveOut`, and
     // starts the launcher from it.
     void StartFrom(const std::set<std::wstring>& leaveOut = {}) {
-        wchar_t temp[MAX_PATH] = {};
-        GetTempPathW(MAX_PATH, temp);
-        root_ = fs::path(temp) / (L"Marrowby suite " + std::to_wstring(GetCurrentProcessId()));
-        fs::remove_all(root_);
-        fs::create_directories(root_);
+        // Letters beyond any ANSI code page: the launcher finds and starts its programs
+        // through the wide API.
+        root_ = ui::FreshFolder(L"Marrowby \u5de5\u5177 suite");
         folder = root_.wstring() + L"\\";
-        ASSERT_TRUE(CopyFileW(Wide(TOOLKIT_PROGRAM_MARROWBY).c_str(),
+        ASSERT_TRUE(CopyFileW(ui::Wide(TOOLKIT_PROGRAM_MARROWBY).c_str(),
                               (folder + L"Marrowby.exe").c_str(), FALSE));
         for (const auto& [name, built] : kBuilt) {
             if (leaveOut.count(name) == 0) {
                 ASSERT_TRUE(
-                    CopyFileW(Wide(built).c_str(), (folder + name + L".exe").c_str(), FALSE));
+                    CopyFileW(ui::Wide(built).c_str(), (folder + name + L".exe").c_str(), FALSE));
             }
         }
-        ASSERT_TRUE(program.Start(Ansi(folder + L"Marrowby.exe")));
+        ASSERT_TRUE(program.Start(folder + L"Marrowby.exe"));
         main = program.WaitForWindow("Marrowby");
         ASSERT_NE(main, nullptr);
         list = ui::Control(main, ids::lvwPrograms);
@@ -173,7 +158,7 @@ TEST_F(Launcher, ListsTheFiveProgramsWithTheirDescriptions) {
         ui::SelectRow(list, row);
         EXPECT_TRUE(ui::WaitFor([&] { return ui::SelectedRow(list) == row; })) << row;
         EXPECT_TRUE(ui::WaitFor([&] {
-            return ui::Text(ui::Control(main, ids::lblDetail)) == Ansi(p.description);
+            return ui::WideText(ui::Control(main, ids::lblDetail)) == p.description;
         })) << row;
         EXPECT_TRUE(IsWindowEnabled(open)) << row;
     }
@@ -207,22 +192,22 @@ TEST_F(Launcher, StartsEachProgramFromItsOwnFolderByFullPath) {
         }
         const std::wstring started = NextStarted();
         EXPECT_TRUE(SamePath(started, ExpectedPath(c.name)))
-            << Ansi(c.name) << " started " << Ansi(started);
+            << ui::Utf8(c.name) << " started " << ui::Utf8(started);
     }
     EXPECT_TRUE(program.Running()) << "the launcher stays";
 }
 
 TEST_F(Launcher, AMissingProgramIsShownDisabledWithTheReason) {
     StartFrom({L"Orvell"});
-    const std::string reason = "Not available: Orvell.exe is not in the launcher's folder, " +
-                               Ansi(folder.substr(0, folder.size() - 1)) + ".";
+    const std::wstring reason = L"Not available: Orvell.exe is not in the launcher's folder, " +
+                                folder.substr(0, folder.size() - 1) + L".";
     EXPECT_EQ(ui::RowText(list, 3, 0), "Orvell");
-    EXPECT_EQ(ui::RowText(list, 3, 1), reason);
+    EXPECT_EQ(ui::RowText(list, 3, 1), Ansi(reason));
     EXPECT_EQ(ui::RowText(list, 4, 1), Ansi(mdlPrograms::Programs()[4].description));
 
     ui::SelectRow(list, 3);
     EXPECT_TRUE(ui::WaitFor([&] { return !IsWindowEnabled(open); }));
-    EXPECT_EQ(ui::Text(ui::Control(main, ids::lblDetail)).rfind(reason, 0), 0u);
+    EXPECT_EQ(ui::WideText(ui::Control(main, ids::lblDetail)).rfind(reason, 0), 0u);
 
     // Neither a double click nor Enter starts it: the next program started is Zandock.
     ui::DoubleClickRow(list, 3);
@@ -252,8 +237,8 @@ TEST_F(Launcher, AProgramTakenAwayAfterListingIsReportedAndShownDisabled) {
 TEST_F(Launcher, AProgramPutBackIsOfferedOnceTheWindowIsActiveAgain) {
     StartFrom({L"Zandock"});
     ASSERT_EQ(ui::RowText(list, 4, 1).rfind("Not available", 0), 0u);
-    ASSERT_TRUE(
-        CopyFileW(Wide(TOOLKIT_PROGRAM_ZANDOCK).c_str(), ExpectedPath(L"Zandock").c_str(), FALSE));
+    ASSERT_TRUE(CopyFileW(ui::Wide(TOOLKIT_PROGRAM_ZANDOCK).c_str(),
+                          ExpectedPath(L"Zandock").c_str(), FALSE));
     // Going to About and back makes the window active again, as any switch back would.
     ui::Command(main, ids::onHelp);
     HWND about = program.WaitForWindow("About");
@@ -264,7 +249,7 @@ TEST_F(Launcher, AProgramPutBackIsOfferedOnceTheWindowIsActiveAgain) {
     })) << ui::RowText(list, 4, 1);
     ui::DoubleClickRow(list, 4);
     const std::wstring started = NextStarted();
-    EXPECT_TRUE(SamePath(started, ExpectedPath(L"Zandock"))) << Ansi(started);
+    EXPECT_TRUE(SamePath(started, ExpectedPath(L"Zandock"))) << ui::Utf8(started);
 }
 
 TEST_F(Launcher, AboutShowsTheToolkitsVersion) {
@@ -281,7 +266,7 @@ TEST_F(Launcher, AboutShowsTheToolkitsVersion) {
 TEST_F(Launcher, ASecondCopyEndsAtOnceAndLeavesTheFirst) {
     StartFrom();
     ui::Program second;
-    ASSERT_TRUE(second.Start(Ansi(folder + L"Marrowby.exe")));
+    ASSERT_TRUE(second.Start(folder + L"Marrowby.exe"));
     EXPECT_TRUE(second.WaitForExit(10s));
     EXPECT_EQ(second.ExitCode(), 0u);
     EXPECT_TRUE(program.Running());
