@@ -1,5 +1,6 @@
 // The launcher's module with real files and real processes, in a folder whose name holds
 // letters outside any ANSI code page.
+#include "Processes.h"
 #include "UiDriver.h"
 #include "mdlPrograms.h"
 
@@ -14,17 +15,19 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::string_literals;
 
-std::wstring ImagePath(HANDLE process) {
-    wchar_t path[1024] = {};
-    DWORD size = static_cast<DWORD>(std::size(path));
-    if (!QueryFullProcessImageNameW(process, 0, path, &size)) {
-        return L"(error " + std::to_wstring(GetLastError()) + L")";
-    }
-    return path;
-}
-
-bool SamePath(const std::wstring& a, const std::wstring& b) {
-    return CompareStringOrdinal(a.c_str(), -1, b.c_str(), -1, TRUE) == CSTR_EQUAL;
+// The image of a process this test started, once Wine knows it (when the new process has
+// loaded it).
+std::wstring ImageOf(DWORD processId) {
+    std::wstring image;
+    ui::WaitFor([&] {
+        for (const ui::ChildProcess& child : ui::ChildrenOf(GetCurrentProcessId(), L"")) {
+            if (child.id == processId) {
+                image = child.image;
+            }
+        }
+        return !image.empty();
+    });
+    return image;
 }
 
 class ProgramFolder : public ::testing::Test {
@@ -100,8 +103,8 @@ TEST_F(ProgramFolder, StartRunsTheProgramAtItsFullPath) {
     ASSERT_EQ(mdlPrograms::Start(path, folder, started), 0u);
     ASSERT_TRUE(started.process);
     EXPECT_NE(started.processId, 0u);
-    EXPECT_TRUE(SamePath(ImagePath(started.process.Get()), path))
-        << ui::Utf8(ImagePath(started.process.Get()));
+    const std::wstring image = ImageOf(started.processId);
+    EXPECT_TRUE(ui::SamePath(image, path)) << ui::Utf8(image);
     EXPECT_EQ(WaitForSingleObject(started.process.Get(), 0), static_cast<DWORD>(WAIT_TIMEOUT))
         << "the program runs on";
 }
@@ -111,8 +114,8 @@ TEST_F(ProgramFolder, TheElevatedStartRunsTheProgramAtItsFullPathToo) {
     ASSERT_EQ(mdlPrograms::StartElevated(path, folder, started), 0u);
     ASSERT_TRUE(started.process);
     EXPECT_EQ(started.processId, GetProcessId(started.process.Get()));
-    EXPECT_TRUE(SamePath(ImagePath(started.process.Get()), path))
-        << ui::Utf8(ImagePath(started.process.Get()));
+    const std::wstring image = ImageOf(started.processId);
+    EXPECT_TRUE(ui::SamePath(image, path)) << ui::Utf8(image);
 }
 
 TEST_F(ProgramFolder, AFileThatCannotStartGivesWindowsReason) {

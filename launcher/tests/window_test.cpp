@@ -1,12 +1,12 @@
 // The launcher's window, driven from outside as a user would, each case from a folder of
 // its own that holds a copy of Marrowby.exe and of the programs the case needs.
 #include "Ids.h"
+#include "Processes.h"
 #include "UiDriver.h"
 #include "frmAbout.h"
 #include "mdlPrograms.h"
 
 #include <gtest/gtest.h>
-#include <tlhelp32.h>
 
 #include <filesystem>
 #include <set>
@@ -30,33 +30,6 @@ const std::pair<const wchar_t*, const char*> kBuilt[] = {
     {L"Quenwick", TOOLKIT_PROGRAM_QUENWICK}, {L"Orvell", TOOLKIT_PROGRAM_ORVELL},
     {L"Zandock", TOOLKIT_PROGRAM_ZANDOCK},
 };
-
-std::vector<DWORD> ChildrenOf(DWORD parent) {
-    std::vector<DWORD> children;
-    win::UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
-    if (snapshot.Get() == INVALID_HANDLE_VALUE) {
-        snapshot.Release();
-        return children;
-    }
-    PROCESSENTRY32W entry{};
-    entry.dwSize = sizeof entry;
-    for (BOOL more = Process32FirstW(snapshot.Get(), &entry); more;
-         more = Process32NextW(snapshot.Get(), &entry)) {
-        if (entry.th32ParentProcessID == parent) {
-            children.push_back(entry.th32ProcessID);
-        }
-    }
-    return children;
-}
-
-std::wstring ImagePath(HANDLE process) {
-    wchar_t path[1024] = {};
-    DWORD size = static_cast<DWORD>(std::size(path));
-    if (!QueryFullProcessImageNameW(process, 0, path, &size)) {
-        return L"(no image path: error " + std::to_wstring(GetLastError()) + L")";
-    }
-    return path;
-}
 
 class Launcher : public ::testing::Test {
 protected:
@@ -96,36 +69,26 @@ protected:
         ASSERT_NE(open, nullptr);
     }
 
-    // Waits for the next process the launcher starts and takes it over; its image path.
+    // Waits for the next process the launcher starts and keeps it (to end it); its image
+    // path. Wine knows the image only once the new process has loaded it.
     std::wstring NextStarted() {
-        DWORD found = 0;
+        ui::ChildProcess next;
         ui::WaitFor(
             [&] {
-                for (DWORD child : ChildrenOf(program.Id())) {
-                    if (seen_.insert(child).second) {
-                        found = child;
+                for (ui::ChildProcess& child : ui::ChildrenOf(program.Id(), L"")) {
+                    if (!child.image.empty() && seen_.insert(child.id).second) {
+                        next = std::move(child);
                         return true;
                     }
                 }
                 return false;
             },
             15s);
-        if (found == 0) {
+        if (!next.process) {
             return L"(nothing started)";
         }
-        children_.emplace_back(OpenProcess(
-            PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE | SYNCHRONIZE, FALSE, found));
-        if (!children_.back()) {
-            return L"(cannot open process " + std::to_wstring(found) + L": error " +
-                   std::to_wstring(GetLastError()) + L")";
-        }
-        // Wine knows the image only once the new process has loaded it.
-        std::wstring path;
-        ui::WaitFor([&] {
-            path = ImagePath(children_.back().Get());
-            return !path.empty() && path.front() != L'(';
-        });
-        return path;
+        children_.push_back(std::move(next.process));
+        return next.image;
     }
 
     std::wstring ExpectedPath(const std::wstring& name) const { return folder + name + L".exe"; }
@@ -141,10 +104,6 @@ private:
     std::set<DWORD> seen_;
     std::vector<win::UniqueHandle> children_;
 };
-
-bool SamePath(const std::wstring& a, const std::wstring& b) {
-    return CompareStringOrdinal(a.c_str(), -1, b.c_str(), -1, TRUE) == CSTR_EQUAL;
-}
 
 TEST_F(Launcher, ListsTheFiveProgramsWithTheirDescriptions) {
     StartFrom();
@@ -191,7 +150,7 @@ TEST_F(Launcher, StartsEachProgramFromItsOwnFolderByFullPath) {
             }
         }
         const std::wstring started = NextStarted();
-        EXPECT_TRUE(SamePath(started, ExpectedPath(c.name)))
+        EXPECT_TRUE(ui::SamePath(started, ExpectedPath(c.name)))
             << ui::Utf8(c.name) << " started " << ui::Utf8(started);
     }
     EXPECT_TRUE(program.Running()) << "the launcher stays";
@@ -213,7 +172,7 @@ TEST_F(Launcher, AMissingProgramIsShownDisabledWithTheReason) {
     ui::DoubleClickRow(list, 3);
     ui::PressKey(list, VK_RETURN);
     ui::DoubleClickRow(list, 4);
-    EXPECT_TRUE(SamePath(NextStarted(), ExpectedPath(L"Zandock")));
+    EXPECT_TRUE(ui::SamePath(NextStarted(), ExpectedPath(L"Zandock")));
     ui::SelectRow(list, 0);
     EXPECT_TRUE(ui::WaitFor([&] { return IsWindowEnabled(open) != FALSE; }));
 }
@@ -249,7 +208,7 @@ TEST_F(Launcher, AProgramPutBackIsOfferedOnceTheWindowIsActiveAgain) {
     })) << ui::RowText(list, 4, 1);
     ui::DoubleClickRow(list, 4);
     const std::wstring started = NextStarted();
-    EXPECT_TRUE(SamePath(started, ExpectedPath(L"Zandock"))) << ui::Utf8(started);
+    EXPECT_TRUE(ui::SamePath(started, ExpectedPath(L"Zandock"))) << ui::Utf8(started);
 }
 
 TEST_F(Launcher, AboutShowsTheToolkitsVersion) {
