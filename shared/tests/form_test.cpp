@@ -2,7 +2,6 @@
 #include "Processes.h"
 #include "UiDriver.h"
 #include "mdlForm.h"
-#include "mdlMain.h"
 #include "win/Layout.h"
 #include "win/ListView.h"
 #include "win/Process.h"
@@ -117,7 +116,7 @@ TEST(SetAlwaysOnTop, SetsAndClearsWithoutMoving) {
 class ListViewFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        mdlMain::RegisterCommonControls();
+        win::RegisterCommonControls();
         parent = CreateWindowExA(0, "STATIC", "p", WS_POPUP | WS_VISIBLE, 0, 0, 600, 300, nullptr,
                                  nullptr, nullptr, nullptr);
         lv = CreateWindowExA(0, WC_LISTVIEWA, "", WS_CHILD | WS_VISIBLE | LVS_REPORT, 0, 0, 600,
