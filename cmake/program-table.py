@@ -58,11 +58,11 @@ def wide_literal(text):
     return 'L"' + "".join(out) + '"'
 
 
-def write_rows(readme_path, out_path, specs):
+def write_rows(readme_path, out_path, entries):
     table = descriptions(readme_path)
     lines = ["// Generated from README.md by cmake/program-table.py; edit the README's table."]
-    for spec in specs:
-        name, file_name = spec.split("=", 1)
+    for entry in entries:
+        name, file_name = entry.split("=", 1)
         description = pick(table, readme_path, name)
         lines.append(f"{{{wide_literal(name)}, {wide_literal(file_name)}, "
                      f"{wide_literal(description)}}},")
@@ -75,11 +75,11 @@ def spoken_list(names):
     return ", ".join(names[:-1]) + " and " + names[-1]
 
 
-def write_readme(readme_path, template_path, out_path, version, specs):
+def write_readme(readme_path, template_path, out_path, version, entries):
     table = descriptions(readme_path)
     blocks, admin = [], []
-    for spec in specs:
-        name, file_name, level = spec.split("=", 2)
+    for entry in entries:
+        name, file_name, level = entry.split("=", 2)
         body = textwrap.fill(pick(table, readme_path, name), width=76,
                              initial_indent="    ", subsequent_indent="    ")
         if level == "asInvoker":

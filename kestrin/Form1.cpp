@@ -192,10 +192,10 @@ void Form1::CreateChildren() {
     win::SetUpControls<kLayout, kFonts, kBindings>(*this, fonts_, win::Charset::Unicode);
     const int dpi = win::WindowDpi(Hwnd());
 
-    const auto drawn = [&](SkinButton& button, const DrawnButton& spec) {
-        button.Create(Hwnd(), spec.place.id, win::ControlRect(spec.place, dpi),
-                      win::Widen(spec.place.text));
-        SetWindowPos(button.Hwnd(), win::FindControl(Hwnd(), spec.follows), 0, 0, 0, 0,
+    const auto drawn = [&](SkinButton& button, const DrawnButton& drawnButton) {
+        button.Create(Hwnd(), drawnButton.place.id, win::ControlRect(drawnButton.place, dpi),
+                      win::Widen(drawnButton.place.text));
+        SetWindowPos(button.Hwnd(), win::FindControl(Hwnd(), drawnButton.follows), 0, 0, 0, 0,
                      SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     };
     drawn(TombolClose1, kCloseButton);

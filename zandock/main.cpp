@@ -3,11 +3,5 @@
 #include "win/Ui.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
-    win::RegisterCommonControls();
-    frmMain main;
-    if (!main.Load()) {
-        return 0; // another copy runs, or the window could not be made: nothing was shown
-    }
-    main.Show();
-    return win::RunMessageLoop();
+    return win::RunProgram<frmMain>();
 }

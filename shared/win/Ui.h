@@ -19,6 +19,19 @@ bool DoEvents();
 // The program's main loop; returns the exit code of WM_QUIT.
 int RunMessageLoop();
 
+// Every program starts the same way: the main window loads hidden (its Form_Load may end the
+// program: another copy runs, or the window could not be made, and nothing was shown), then
+// shows itself and the message loop runs until it closes.
+template <class MainWindow> int RunProgram() {
+    RegisterCommonControls();
+    MainWindow main;
+    if (!main.Load()) {
+        return 0;
+    }
+    main.Show();
+    return RunMessageLoop();
+}
+
 // Shows `dialog` modally over `owner` (which may be null): the owner is disabled until
 // the dialog is destroyed. Returns when the dialog is gone.
 void RunModal(HWND dialog, HWND owner);
